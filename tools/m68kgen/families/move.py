@@ -1,0 +1,5 @@
+"""Handlers of this family (not yet written)."""
+
+
+def ops():
+    return []
