@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DSV_TESTS=OFF
-cmake --build build/release -j "$(nproc)"
-exec build/release/sandveil "$@"
+cmake -S . -B build/app -G Ninja -DCMAKE_BUILD_TYPE=Release -DSV_TESTS=OFF
+cmake --build build/app -j "$(nproc)" --target sandveil
+exec build/app/sandveil "$@"
