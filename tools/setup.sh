@@ -3,7 +3,7 @@
 # Safe to run twice.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ make pkg-config python3 libgtest-dev libgmock-dev git)
+packages=(cmake ninja-build g++ make pkg-config python3 libgtest-dev libgmock-dev git zlib1g-dev nlohmann-json3-dev)
 
 missing=()
 for p in "${packages[@]}"; do
