@@ -180,7 +180,8 @@ std::vector<std::string> run_case(const vec_case &c, uint32_t action, uint16_t s
     if ((f.sr & sr_mask) != (sr & sr_mask))
         d.lines.push_back("SR: expected " + sr_text(f.sr) + ", got " + sr_text(sr) +
                           (sr_mask != 0xFFFF ? " (bits " + hex(~sr_mask & 0xFFFF, 4) + " not compared)" : ""));
-    d.field("PC (instruction start + length)", f.pc - 4, m68k_get_reg(nullptr, M68K_REG_PC));
+    uint32_t want_pc = (action & RULE_PC_NO_PREFETCH) ? f.pc : f.pc - 4;
+    d.field("PC (instruction start + length)", want_pc, m68k_get_reg(nullptr, M68K_REG_PC));
 
     for (const auto &[a, v] : f.ram) {
         uint32_t got = flat_peek16(a);

@@ -45,6 +45,8 @@ enum : uint32_t {
     RULE_EXEMPT = 1,         /* the case is not run against the core */
     RULE_IGNORE_CYCLES = 2,  /* state is compared, the cycle count is not */
     RULE_SR_MASK = 4,        /* the SR bits in sr_ignore are not compared */
+    RULE_PC_NO_PREFETCH = 8, /* the recorded PC is the next instruction itself: the
+                                hardware prefetched nothing past the instruction */
 };
 
 struct vector_rule {

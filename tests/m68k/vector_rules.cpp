@@ -13,10 +13,10 @@ const vector_rule vector_rules[] = {
     // ---- control ----
     {"STOP", "STOP #imm in supervisor mode",
      "the core has no prefetch queue, pc is always the next word to fetch: the hardware's "
-     "STOP prefetches nothing after its immediate word, so its recorded PC does not follow "
-     "the prefetch-address convention (it is 4 below the address our pc holds)",
+     "STOP prefetches nothing after its immediate word, so its recorded PC is the next "
+     "instruction itself rather than 4 past it",
      [](const vec_case &c) { return c.opcode() == 0x4E72 && (c.initial.sr & 0x2000) != 0; },
-     RULE_EXEMPT, 0},
+     RULE_PC_NO_PREFETCH, 0},
     // ---- later ----
     // ---- move ----
     // ---- addr ----
