@@ -32,6 +32,14 @@ void start(const std::vector<uint16_t> &code, uint32_t sr)
     m68k_set_reg(M68K_REG_SR, sr);
 }
 
+// Another instruction on the running core, without clearing the 16 MB again.
+void restart(uint16_t opcode, uint32_t sr)
+{
+    flat_poke16(CODE, opcode);
+    m68k_set_reg(M68K_REG_PC, CODE);
+    m68k_set_reg(M68K_REG_SR, sr);
+}
+
 int32_t step(void) { return m68k_execute(1); }
 uint32_t reg(int id) { return m68k_get_reg(nullptr, (m68k_register_id)id); }
 uint32_t ccr(void) { return reg(M68K_REG_SR) & 0x1F; }
@@ -128,6 +136,7 @@ TEST(Arith, FlagsMatchArithmeticModel)
                                0xFFFFFFFF, 0x12345678, 0xEDCBA987};
     const arith_kind kinds[] = {ADD, SUB, CMP, NEG};
     const char *names[] = {"ADD", "SUB", "CMP", "NEG"};
+    start({}, 0x2700);
     for (arith_kind k : kinds)
         for (int bits : {8, 16, 32})
             for (uint32_t d : values)
@@ -137,7 +146,7 @@ TEST(Arith, FlagsMatchArithmeticModel)
                             continue;
                         SCOPED_TRACE(std::string(names[k]) + "." + std::to_string(bits) + " " + hex(s) +
                                      "," + hex(d) + " before " + hex(before));
-                        start({opcode_for(k, bits)}, 0x2700 | before);
+                        restart(opcode_for(k, bits), 0x2700 | before);
                         m68k_set_reg(M68K_REG_D0, d);
                         m68k_set_reg(M68K_REG_D1, s);
                         step();
@@ -162,6 +171,7 @@ TEST(Arith, ExtendOperationsMatchModel)
         arith_kind k;
     };
     const form forms[] = {{"ADDX", 0xD101, ADD}, {"SUBX", 0x9101, SUB}, {"NEGX", 0x4000, NEG}};
+    start({}, 0x2700);
     for (const form &f : forms)
         for (int bits : {8, 16, 32})
             for (uint32_t d : values)
@@ -171,7 +181,7 @@ TEST(Arith, ExtendOperationsMatchModel)
                             continue;
                         SCOPED_TRACE(std::string(f.name) + "." + std::to_string(bits) + " " + hex(s) +
                                      "," + hex(d) + " before " + hex(before));
-                        start({(uint16_t)(f.op | (size_bits(bits) << 6))}, 0x2700 | before);
+                        restart((uint16_t)(f.op | (size_bits(bits) << 6)), 0x2700 | before);
                         m68k_set_reg(M68K_REG_D0, d);
                         m68k_set_reg(M68K_REG_D1, s);
                         step();
