@@ -1,0 +1,216 @@
+/*
+** The save-state stream and format: the "SVST" header, the 68000 block
+** packed field by field, the console memories and lines, then each
+** component's own block. Owns the backup buffer that makes loading all or
+** nothing: the running machine is saved first and put back when a load
+** fails anywhere.
+*/
+#include "savestate.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "bus.h"
+#include "io.h"
+#include "m68k.h"
+
+static_assert(STATE_OFF_RAM == STATE_OFF_CPU + STATE_CPU_BLOCK_SIZE);
+static_assert(STATE_CPU_BLOCK_SIZE == M68K_STATE_BLOCK_SIZE);
+static_assert(STATE_OFF_ZRAM == STATE_OFF_RAM + sizeof bus.ram);
+static_assert(STATE_OFF_SRAM == STATE_OFF_ZRAM + sizeof bus.zram);
+static_assert(STATE_OFF_SRAM_MAPPED == STATE_OFF_SRAM + sizeof bus.sram);
+static_assert(STATE_OFF_IO == STATE_OFF_VDP + 65800);
+static_assert(STATE_OFF_Z80 == STATE_OFF_IO + sizeof io);
+static_assert(STATE_OFF_FM_LENGTH == STATE_OFF_Z80 + 80 + 4 + 8);
+static_assert(STATE_FIXED_SIZE + STATE_FM_MAX <= STATE_BUFFER_SIZE);
+
+static const uint8_t state_magic[4] = {'S', 'V', 'S', 'T'};
+
+void state_io(state_stream *stream, void *data, size_t n)
+{
+    if (!stream->ok) return;
+    if (n > stream->capacity || stream->position > stream->capacity - n) {
+        stream->ok = 0;
+        return;
+    }
+    if (n == 0) return;
+    uint8_t *at = stream->buffer + stream->position;
+    if (stream->direction == STATE_SAVE)
+        std::memcpy(at, data, n);
+    else
+        std::memcpy(data, at, n);
+    stream->position += n;
+}
+
+void state_fail(state_stream *stream)
+{
+    stream->ok = 0;
+}
+
+/* ---- the 68000 block ---- */
+
+static void put32(uint8_t *p, uint32_t v)
+{
+    p[0] = (uint8_t)v; p[1] = (uint8_t)(v >> 8); p[2] = (uint8_t)(v >> 16); p[3] = (uint8_t)(v >> 24);
+}
+
+static uint32_t get32(const uint8_t *p)
+{
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+/* The block is u32 fields at offsets 0-191 and 320-483, the FP slots at
+** 192-319 and the u16 mmu_sr at 484; the record's offsets are pinned in
+** m68k.h, so a field is found by its block offset. */
+static uint32_t field32(const m68k_cpu_state &c, size_t off)
+{
+    uint32_t v;
+    std::memcpy(&v, reinterpret_cast<const uint8_t *>(&c) + off, 4);
+    return v;
+}
+
+static void set_field32(m68k_cpu_state &c, size_t off, uint32_t v)
+{
+    std::memcpy(reinterpret_cast<uint8_t *>(&c) + off, &v, 4);
+}
+
+static bool u32_field_at(size_t off)
+{
+    return off < offsetof(m68k_cpu_state, fp_regs) ||
+           (off >= offsetof(m68k_cpu_state, fpiar) && off < offsetof(m68k_cpu_state, mmu_sr));
+}
+
+void state_cpu_pack(uint8_t out[STATE_CPU_BLOCK_SIZE])
+{
+    const m68k_cpu_state &c = m68ki_cpu;
+    std::memset(out, 0, STATE_CPU_BLOCK_SIZE);
+    for (size_t off = 0; off < offsetof(m68k_cpu_state, mmu_sr); off += 4)
+        if (u32_field_at(off)) put32(out + off, field32(c, off));
+    for (int i = 0; i < 8; i++) {
+        uint8_t *slot = out + offsetof(m68k_cpu_state, fp_regs) + 16 * i;
+        put32(slot, (uint32_t)c.fp_regs[i].mantissa);
+        put32(slot + 4, (uint32_t)(c.fp_regs[i].mantissa >> 32));
+        slot[8] = (uint8_t)c.fp_regs[i].sign_exp;
+        slot[9] = (uint8_t)(c.fp_regs[i].sign_exp >> 8);
+    }
+    out[484] = (uint8_t)c.mmu_sr;
+    out[485] = (uint8_t)(c.mmu_sr >> 8);
+}
+
+/* Fields the core uses as indexes or as fixed bit patterns. The model must
+** be the running one: the cycle tables it selects are host pointers and
+** are not in the block. */
+static bool cpu_block_fits(const m68k_cpu_state &c)
+{
+    return c.cpu_model == m68ki_cpu.cpu_model &&
+           c.stop_state <= 3 &&
+           (c.s_word == 0 || c.s_word == 4) &&
+           (c.m_word == 0 || c.m_word == 2) &&
+           (c.int_mask & ~0x700u) == 0 &&
+           (c.irq_level & ~0x700u) == 0 &&
+           c.run_mode <= 2;
+}
+
+bool state_cpu_unpack(const uint8_t in[STATE_CPU_BLOCK_SIZE])
+{
+    m68k_cpu_state c = m68ki_cpu;
+    for (size_t off = 0; off < offsetof(m68k_cpu_state, mmu_sr); off += 4)
+        if (u32_field_at(off)) set_field32(c, off, get32(in + off));
+    for (int i = 0; i < 8; i++) {
+        const uint8_t *slot = in + offsetof(m68k_cpu_state, fp_regs) + 16 * i;
+        c.fp_regs[i].mantissa = (uint64_t)get32(slot) | (uint64_t)get32(slot + 4) << 32;
+        c.fp_regs[i].sign_exp = (uint16_t)(slot[8] | slot[9] << 8);
+        std::memset(c.fp_regs[i].pad, 0, sizeof c.fp_regs[i].pad);
+    }
+    c.mmu_sr = (uint16_t)(in[484] | in[485] << 8);
+    c.mmu_sr_pad = 0;
+    if (!cpu_block_fits(c)) return false;
+    m68ki_cpu = c;
+    return true;
+}
+
+/* ---- the walk ---- */
+
+static void io_u32(state_stream *s, uint32_t *v)
+{
+    uint8_t b[4];
+    put32(b, *v);
+    state_io(s, b, 4);
+    *v = get32(b);
+}
+
+/* A line byte the console holds as 0 or 1. */
+static void io_flag(state_stream *s, uint8_t *flag)
+{
+    uint8_t b = *flag;
+    state_io(s, &b, 1);
+    if (s->ok && s->direction == STATE_LOAD) *flag = b & 1;
+}
+
+uint8_t state_io_all(state_stream *stream)
+{
+    uint8_t magic[4];
+    uint32_t version = STATE_VERSION, tag = STATE_LAYOUT_TAG;
+    std::memcpy(magic, state_magic, 4);
+    state_io(stream, magic, 4);
+    io_u32(stream, &version);
+    io_u32(stream, &tag);
+    if (!stream->ok) return 0;
+    if (stream->direction == STATE_LOAD &&
+        (std::memcmp(magic, state_magic, 4) != 0 || version != STATE_VERSION ||
+         tag != STATE_LAYOUT_TAG)) {
+        stream->ok = 0;
+        return 0;
+    }
+
+    uint8_t cpu[STATE_CPU_BLOCK_SIZE];
+    if (stream->direction == STATE_SAVE) state_cpu_pack(cpu);
+    state_io(stream, cpu, sizeof cpu);
+    if (stream->ok && stream->direction == STATE_LOAD && !state_cpu_unpack(cpu))
+        stream->ok = 0;
+
+    state_io(stream, bus.ram, sizeof bus.ram);
+    state_io(stream, bus.zram, sizeof bus.zram);
+    state_io(stream, bus.sram, sizeof bus.sram);
+    io_flag(stream, &bus.sram_mapped);
+    io_flag(stream, &bus.z80_busreq);
+    io_flag(stream, &bus.z80_reset);
+    state_vdp(stream);
+    state_io(stream, io, sizeof io);
+
+    z80_state(stream);
+    sound_state(stream);
+    machine_state(stream);
+    return stream->ok;
+}
+
+size_t state_save(uint8_t *buffer, size_t capacity)
+{
+    state_stream s = {buffer, 0, capacity, STATE_SAVE, 1};
+    return state_io_all(&s) ? s.position : 0;
+}
+
+static uint8_t *state_backup;
+
+bool state_load(const uint8_t *data, size_t size)
+{
+    if (!state_backup) {
+        state_backup = static_cast<uint8_t *>(std::malloc(STATE_BUFFER_SIZE));
+        if (!state_backup) return false;
+    }
+    size_t backup_len = state_save(state_backup, STATE_BUFFER_SIZE);
+    static uint8_t sram_before[BUS_SRAM_SIZE];
+    std::memcpy(sram_before, bus.sram, sizeof sram_before);
+
+    state_stream s = {const_cast<uint8_t *>(data), 0, size, STATE_LOAD, 1};
+    if (state_io_all(&s) && s.position == size) {
+        if (std::memcmp(sram_before, bus.sram, sizeof sram_before) != 0) bus.sram_dirty = 1;
+        motion_reset();
+        fx_clear();
+        combat_clear();
+        return true;
+    }
+    state_stream back = {state_backup, 0, backup_len, STATE_LOAD, 1};
+    state_io_all(&back);
+    return false;
+}

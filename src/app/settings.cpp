@@ -1,0 +1,484 @@
+/*
+** The settings record and settings.ini. One table lists every key in the
+** order the file is written, with its kind, field and the range a loaded
+** value must fall in; loading, range checks and saving all walk it. The
+** bindings' lines belong to input.cpp and the outfit's to
+** outfit_settings.cpp; this module only hands them their keys.
+*/
+#include "settings.h"
+
+#include "app_standins.h"
+#include "input.h"
+#include "outfit_settings.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+/* Constant-initialised, so static initialisers elsewhere see the defaults. */
+constinit user_settings settings = []() constexpr {
+    user_settings s{};
+    s.aspect_w = 16;
+    s.aspect_h = 9;
+    s.internal_scale = 1;
+    s.overclock = 100;
+    s.window_scale = 4;
+    s.rewind = 1;
+    s.rewind_mb = 64;
+    s.state_slot = 1;
+    s.show_launcher = 1;
+    s.launcher_music = 1;
+    s.ost_track = -1;
+    s.volume = 100;
+    s.avx2 = 1;
+    for (int i = 0; i < 8; i++)
+        s.outfit_colors[i] = -1;
+    const int keys[SETTINGS_ACTIONS] = {82, 81, 80, 79, 29, 27, 6, 40, 42, 41, 43};
+    const int buttons[SETTINGS_ACTIONS] = {11, 12, 13, 14, 2, 0, 1, 6, 9, 4, 10};
+    for (int i = 0; i < SETTINGS_ACTIONS; i++) {
+        s.keys[i] = keys[i];
+        s.buttons[i] = buttons[i];
+    }
+    return s;
+}();
+
+char base_dir[SETTINGS_PATH_SIZE];
+
+static const char *const version_ids[SETTINGS_VERSIONS] = {"us", "eu", "fr", "de", "es", "jp"};
+
+enum key_kind { K_TEXT, K_BOOL, K_INT, K_U32, K_WORD, K_ROMS, K_ASPECT, K_SCALE, K_CODES };
+
+/* A word key: its words by value, and whether a word not in the list
+** leaves the value (else it gives 0). */
+struct word_list {
+    const char *words[4];
+    int count;
+    bool unknown_keeps;
+};
+
+static const word_list filter_words = {{"off", "scanlines", "crt", "lcd"}, 4, true};
+static const word_list scaler_words = {{"edge", "smooth", "sharp"}, 3, false};
+static const word_list tone_words = {{"original", "warm", "cool", "vivid"}, 4, true};
+static const word_list blind_words = {{"off", "protanopia", "deuteranopia", "tritanopia"}, 4, true};
+
+/* An int outside lo..hi becomes fallback after loading. */
+struct key_spec {
+    const char *key;
+    key_kind kind;
+    size_t offset;
+    size_t size; /* text fields */
+    int lo, hi, fallback;
+    const word_list *words;
+};
+
+#define F(field) offsetof(user_settings, field)
+#define TEXT(k, field) {k, K_TEXT, F(field), sizeof(user_settings::field), 0, 0, 0, nullptr}
+#define BOOL(k) {#k, K_BOOL, F(k), 0, 0, 0, 0, nullptr}
+#define INT(k, lo, hi, fb) {#k, K_INT, F(k), 0, lo, hi, fb, nullptr}
+#define WORD(k, list) {#k, K_WORD, F(k), 0, 0, (list).count - 1, 0, &(list)}
+
+/* The keys in file order. dynamic_light is written like every other key so
+** a chosen value survives the next start. */
+static const key_spec keys[] = {
+    TEXT("rom_path", rom_path),
+    TEXT("language", language),
+    {"rom_", K_ROMS, F(rom_by_version), SETTINGS_PATH_SIZE, 0, 0, 0, nullptr},
+    BOOL(widescreen),
+    {"aspect", K_ASPECT, 0, 0, 0, 0, 0, nullptr},
+    BOOL(fullscreen),
+    BOOL(integer_scale),
+    BOOL(no_sprite_limit),
+    {"internal_scale", K_SCALE, F(internal_scale), 0, 1, 6, 1, nullptr},
+    BOOL(smooth_motion),
+    WORD(filter, filter_words),
+    INT(overclock, 100, 400, 100),
+    INT(window_scale, 1, 10, 4),
+    BOOL(rewind),
+    INT(rewind_mb, 8, 2048, 64),
+    INT(state_slot, 1, 9, 1),
+    BOOL(show_launcher),
+    BOOL(launcher_music),
+    INT(volume, 0, 100, 100),
+    INT(ost_mode, 0, 2, 0),
+    INT(sharpen, 0, 3, 0),
+    WORD(scaler, scaler_words),
+    INT(lighting, 0, 2, 0),
+    INT(hdr_look, 0, 2, 0),
+    INT(dynamic_light, 0, 2, 0),
+    WORD(color_tone, tone_words),
+    WORD(color_blind, blind_words),
+    BOOL(elements),
+    BOOL(footsteps),
+    BOOL(water),
+    INT(combat_info, 0, 2, 0),
+    INT(rumble, 0, 2, 0),
+    INT(fast_speed, 0, 2, 0),
+    BOOL(play_timer),
+    BOOL(perf_stats),
+    BOOL(auto_quality),
+    BOOL(merged_pass),
+    BOOL(avx2),
+    BOOL(gpu_effects),
+    TEXT("texture_pack", texture_pack),
+    BOOL(dump_tiles),
+    INT(audio, 0, 2, 0),
+    INT(ost_track, -1, 255, -1),
+    BOOL(cheat_health),
+    BOOL(cheat_spirit),
+    BOOL(cheat_weapons),
+    INT(cheat_attack, 0, 3, 0),
+    INT(cheat_speed, 0, 2, 0),
+    INT(randomizer, 0, 2, 0),
+    {"randomizer_seed", K_U32, F(randomizer_seed), 0, 0, 0, 0, nullptr},
+    {"cheat_codes", K_CODES, F(cheat_codes), sizeof(user_settings::cheat_codes), 0, 0, 0, nullptr},
+};
+
+#undef F
+#undef TEXT
+#undef BOOL
+#undef INT
+#undef WORD
+
+static char *field(const key_spec &k)
+{
+    return reinterpret_cast<char *>(&settings) + k.offset;
+}
+
+static int32_t *int_field(const key_spec &k)
+{
+    return reinterpret_cast<int32_t *>(field(k));
+}
+
+/* The decimal prefix of text as a saturated 32-bit int; 0 without one.
+** *end (when given) is where the number stopped. */
+static int32_t parse_int(const char *text, const char **end)
+{
+    char *stop;
+    errno = 0;
+    long long v = std::strtoll(text, &stop, 10);
+    if (end)
+        *end = stop;
+    if (v > INT32_MAX)
+        return INT32_MAX;
+    if (v < INT32_MIN)
+        return INT32_MIN;
+    return (int32_t)v;
+}
+
+/* Unsigned decimal prefix: a negative number wraps as strtoul's does on a
+** 32-bit long; more than 32 bits saturates. */
+static uint32_t parse_u32(const char *text)
+{
+    long long v = std::strtoll(text, nullptr, 10);
+    if (v > (long long)UINT32_MAX)
+        return UINT32_MAX;
+    return (uint32_t)v;
+}
+
+static void copy_text(char *dst, size_t size, const char *src)
+{
+    size_t n = std::strlen(src);
+    if (n > size - 1)
+        n = size - 1;
+    std::memcpy(dst, src, n);
+    dst[n] = 0;
+}
+
+bool parse_bool(const char *text)
+{
+    return text && (!std::strcmp(text, "1") || !std::strcmp(text, "true") || !std::strcmp(text, "on"));
+}
+
+int version_index(const char *id)
+{
+    if (!id)
+        return -1;
+    for (int i = 0; i < SETTINGS_VERSIONS; i++)
+        if (!std::strcmp(id, version_ids[i]))
+            return i;
+    return -1;
+}
+
+/* Applies one key=value line; false when no key of the table takes it. */
+static bool load_key(const char *key, const char *value)
+{
+    for (const key_spec &k : keys) {
+        switch (k.kind) {
+        case K_ROMS:
+            if (!std::strncmp(key, "rom_", 4)) {
+                int v = version_index(key + 4);
+                if (v >= 0) {
+                    copy_text(settings.rom_by_version[v], SETTINGS_PATH_SIZE, value);
+                    return true;
+                }
+            }
+            continue;
+        case K_ASPECT:
+            if (!std::strcmp(key, k.key)) {
+                const char *end;
+                settings.aspect_w = parse_int(value, &end);
+                if (*end == ':')
+                    settings.aspect_h = parse_int(end + 1, nullptr);
+                return true;
+            }
+            continue;
+        default:
+            break;
+        }
+        if (std::strcmp(key, k.key))
+            continue;
+        switch (k.kind) {
+        case K_TEXT:
+        case K_CODES:
+            copy_text(field(k), k.size, value);
+            break;
+        case K_BOOL:
+            *reinterpret_cast<uint8_t *>(field(k)) = parse_bool(value);
+            break;
+        case K_INT:
+        case K_SCALE:
+            *int_field(k) = parse_int(value, nullptr);
+            break;
+        case K_U32:
+            *reinterpret_cast<uint32_t *>(field(k)) = parse_u32(value);
+            break;
+        case K_WORD: {
+            int found = -1;
+            for (int i = 0; i < k.words->count; i++)
+                if (!std::strcmp(value, k.words->words[i]))
+                    found = i;
+            if (found >= 0)
+                *int_field(k) = found;
+            else if (!k.words->unknown_keeps)
+                *int_field(k) = 0;
+            break;
+        }
+        default:
+            break;
+        }
+        return true;
+    }
+    return false;
+}
+
+static void check_ranges(void)
+{
+    if (settings.aspect_w < 1 || settings.aspect_h < 1) {
+        settings.aspect_w = 16;
+        settings.aspect_h = 9;
+    }
+    for (const key_spec &k : keys) {
+        int32_t *v = int_field(k);
+        if (k.kind == K_INT || k.kind == K_WORD) {
+            if (*v < k.lo || *v > k.hi)
+                *v = k.fallback;
+        } else if (k.kind == K_SCALE) {
+            if (*v != 1 && *v != 2 && *v != 3 && *v != 4 && *v != 6)
+                *v = k.fallback;
+        }
+    }
+}
+
+void settings_load(const char *path)
+{
+    input_defaults();
+    outfit_defaults();
+    FILE *f = path ? std::fopen(path, "r") : nullptr;
+    if (!f)
+        return;
+    char line[1200];
+    while (std::fgets(line, sizeof line, f)) {
+        line[std::strcspn(line, "\r\n")] = 0;
+        if (line[0] == '#' || line[0] == ';')
+            continue;
+        char *eq = std::strchr(line, '=');
+        if (!eq)
+            continue;
+        *eq = 0;
+        const char *key = line, *value = eq + 1;
+        if (!load_key(key, value) && !input_ini_load(key, value))
+            outfit_ini_load(key, value);
+    }
+    std::fclose(f);
+    check_ranges();
+    int v = version_index(settings.language);
+    if (v >= 0 && settings.rom_by_version[v][0])
+        copy_text(settings.rom_path, sizeof settings.rom_path, settings.rom_by_version[v]);
+}
+
+/* The word a word key writes; values outside the list write the first
+** word, so a stray value cannot index past the table. */
+static const char *word_of(const key_spec &k, int32_t v)
+{
+    if (k.words == &scaler_words)
+        return v == 2 ? "sharp" : v == 0 ? "edge" : "smooth";
+    return (v >= 0 && v < k.words->count) ? k.words->words[v] : k.words->words[0];
+}
+
+static void write_keys(FILE *f)
+{
+    std::fprintf(f, "# Sandveil Recomp settings\n");
+    for (const key_spec &k : keys) {
+        switch (k.kind) {
+        case K_TEXT:
+            std::fprintf(f, "%s=%s\n", k.key, field(k));
+            break;
+        case K_ROMS:
+            for (int i = 0; i < SETTINGS_VERSIONS; i++)
+                if (settings.rom_by_version[i][0])
+                    std::fprintf(f, "rom_%s=%s\n", version_ids[i], settings.rom_by_version[i]);
+            break;
+        case K_BOOL:
+            std::fprintf(f, "%s=%d\n", k.key, *reinterpret_cast<uint8_t *>(field(k)) ? 1 : 0);
+            break;
+        case K_ASPECT:
+            std::fprintf(f, "aspect=%d:%d\n", settings.aspect_w, settings.aspect_h);
+            break;
+        case K_INT:
+        case K_SCALE:
+            std::fprintf(f, "%s=%d\n", k.key, *int_field(k));
+            break;
+        case K_U32:
+            std::fprintf(f, "%s=%u\n", k.key, *reinterpret_cast<uint32_t *>(field(k)));
+            break;
+        case K_WORD:
+            std::fprintf(f, "%s=%s\n", k.key, word_of(k, *int_field(k)));
+            break;
+        case K_CODES:
+            std::fprintf(f, "# Extra RAM codes held every frame: FFxxxx:VV (byte) or FFxxxx:VVVV (word), "
+                            "comma-separated\n");
+            std::fprintf(f, "%s=%s\n", k.key, field(k));
+            break;
+        }
+    }
+    input_ini_save(f);
+    outfit_ini_save(f);
+}
+
+bool settings_save(const char *path)
+{
+    if (!path || !*path)
+        return false;
+    std::string tmp = std::string(path) + ".tmp";
+    FILE *f = std::fopen(tmp.c_str(), "w");
+    if (!f) {
+        std::fprintf(stderr, "settings: cannot write %s\n", path);
+        return false;
+    }
+    write_keys(f);
+    bool ok = !std::ferror(f);
+    ok = std::fflush(f) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok || std::rename(tmp.c_str(), path) != 0) {
+        std::remove(tmp.c_str());
+        std::fprintf(stderr, "settings: cannot write %s\n", path);
+        return false;
+    }
+    return true;
+}
+
+void settings_set_base(const char *folder)
+{
+    copy_text(base_dir, sizeof base_dir, folder ? folder : "");
+}
+
+static bool file_opens(const char *path)
+{
+    if (!path || !*path)
+        return false;
+    FILE *f = std::fopen(path, "rb");
+    if (!f)
+        return false;
+    std::fclose(f);
+    return true;
+}
+
+/* Stores a ROM path of version v as its entry and as rom_path. */
+static void take_rom(int v, const char *path)
+{
+    char copy[SETTINGS_PATH_SIZE];
+    copy_text(copy, sizeof copy, path);
+    copy_text(settings.rom_by_version[v], SETTINGS_PATH_SIZE, copy);
+    copy_text(settings.rom_path, sizeof settings.rom_path, copy);
+    copy_text(settings.language, sizeof settings.language, version_ids[v]);
+}
+
+bool settings_use_rom(const char *path)
+{
+    const game_version *g = path ? bus_rom_version(path) : nullptr;
+    int v = g ? version_index(g->id) : -1;
+    if (v < 0)
+        return false;
+    take_rom(v, path);
+    return true;
+}
+
+static char find_list[SETTINGS_FIND_MAX][SETTINGS_PATH_SIZE];
+
+void settings_find_roms(const char *folder)
+{
+    int n = rom_files_in(folder, find_list, SETTINGS_FIND_MAX);
+    for (int i = 0; i < n; i++) {
+        char *path = find_list[i];
+#ifdef _WIN32
+        for (char *p = path; *p; p++)
+            if (*p == '\\')
+                *p = '/';
+#endif
+        bool known = false;
+        for (int v = 0; v < SETTINGS_VERSIONS; v++)
+            known = known || !std::strcmp(path, settings.rom_by_version[v]);
+        if (known)
+            continue;
+        const game_version *g = bus_rom_version(path);
+        int v = g ? version_index(g->id) : -1;
+        if (v < 0)
+            continue;
+        if (settings.rom_by_version[v][0] && file_opens(settings.rom_by_version[v]))
+            continue;
+        copy_text(settings.rom_by_version[v], SETTINGS_PATH_SIZE, path);
+    }
+    if (file_opens(settings.rom_path))
+        return;
+    const char *pick = nullptr;
+    int lang = version_index(settings.language);
+    if (lang >= 0 && file_opens(settings.rom_by_version[lang]))
+        pick = settings.rom_by_version[lang];
+    for (int v = 0; !pick && v < SETTINGS_VERSIONS; v++)
+        if (file_opens(settings.rom_by_version[v]))
+            pick = settings.rom_by_version[v];
+    if (pick)
+        settings_use_rom(pick);
+}
+
+bool settings_have_rom(void)
+{
+    return file_opens(settings.rom_path);
+}
+
+int settings_language_count(void)
+{
+    int n = 0;
+    for (int i = 0; i < game_version_count; i++) {
+        int v = version_index(game_versions[i]->id);
+        n += v >= 0 && settings.rom_by_version[v][0];
+    }
+    return n;
+}
+
+int settings_extra_width(void)
+{
+    if (settings.widescreen != 1 || settings.aspect_h == 0)
+        return 0;
+    double a = settings.aspect_w * 224.0 / settings.aspect_h / 0.9333333333333332 + 0.5;
+    if (a < 319.0)
+        return 0;
+    if (a >= 2147483647.0) /* beyond int: certainly wider than the cap */
+        return 80;
+    int w = (((int)a - 320) / 2) & ~1;
+    return w > 80 ? 80 : w;
+}

@@ -1,0 +1,186 @@
+/*
+** Save slots and thumbnails. Owns the slot folder prefix and the two
+** state-sized buffers for saving and loading. The folder follows the
+** current version at every call, so each version keeps its own slots.
+*/
+#include "slots.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "rom.h"
+#include "savestate.h"
+
+enum { SLOT_DIR_SIZE = 1100, SLOT_PATH_SIZE = 1200, THUMB_MAX_W = 256, THUMB_MAX_H = 128 };
+
+static char dir[SLOT_DIR_SIZE] = "states";
+static const uint8_t thumb_magic[4] = {'T', 'H', 'M', 'B'};
+
+void savestate_init(const char *base)
+{
+    std::snprintf(dir, sizeof dir, "%sstates", base);
+}
+
+/* The version's folder. The version suffix goes on the last component
+** only, so dots in the base folder's name do not move it. */
+static bool slot_folder(char *out, size_t size)
+{
+    const char *slash = std::strrchr(dir, '/');
+    const char *leaf = slash ? slash + 1 : dir;
+    char name[SLOT_DIR_SIZE];
+    int k = game_file_name(name, sizeof name, leaf);
+    if (k < 0 || (size_t)k >= sizeof name) return false;
+    k = std::snprintf(out, size, "%.*s%s", (int)(leaf - dir), dir, name);
+    if (k < 0 || (size_t)k >= size) return false;
+    ::mkdir(out, 0777);
+    return true;
+}
+
+static bool slot_path(char *out, int slot, const char *kind)
+{
+    char folder[SLOT_PATH_SIZE];
+    if (!slot_folder(folder, sizeof folder)) return false;
+    int k = std::snprintf(out, SLOT_PATH_SIZE, "%s/slot%d.%s", folder, slot, kind);
+    return k >= 0 && k < SLOT_PATH_SIZE;
+}
+
+/* Writes head then body to path through a temporary file in the same
+** folder; the old file stays when anything fails. Thumbnails fail quietly. */
+static bool write_replacing(const char *path, const uint8_t *head, size_t head_n,
+                            const uint8_t *body, size_t body_n, bool quiet)
+{
+    char tmp[SLOT_PATH_SIZE + 8];
+    std::snprintf(tmp, sizeof tmp, "%s.tmp", path);
+    FILE *f = std::fopen(tmp, "wb");
+    if (!f) {
+        if (!quiet) std::fprintf(stderr, "Could not write %s\n", path);
+        return false;
+    }
+    bool ok = std::fwrite(head, 1, head_n, f) == head_n;
+    if (ok && body_n) ok = std::fwrite(body, 1, body_n, f) == body_n;
+    ok = ok && std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
+    ok = (std::fclose(f) == 0) && ok;
+    ok = ok && std::rename(tmp, path) == 0;
+    if (!ok) {
+        std::remove(tmp);
+        if (!quiet) std::fprintf(stderr, "Could not write %s\n", path);
+    }
+    return ok;
+}
+
+static void put32(uint8_t *p, uint32_t v)
+{
+    p[0] = (uint8_t)v; p[1] = (uint8_t)(v >> 8); p[2] = (uint8_t)(v >> 16); p[3] = (uint8_t)(v >> 24);
+}
+
+static uint32_t get32(const uint8_t *p)
+{
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+/* Mean of a 2x2 block per colour byte, truncated; the top byte is 0. */
+static uint32_t thumb_pixel(const uint32_t *p, int stride)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        uint32_t sum = ((p[0] >> shift) & 0xFF) + ((p[1] >> shift) & 0xFF) +
+                       ((p[stride] >> shift) & 0xFF) + ((p[stride + 1] >> shift) & 0xFF);
+        out |= (sum / 4) << shift;
+    }
+    return out;
+}
+
+static void write_thumbnail(int slot, const uint32_t *pixels, int width, int height, int stride)
+{
+    int w = width > 0 ? width / 2 : 0, h = height > 0 ? height / 2 : 0;
+    size_t count = (size_t)w * (size_t)h;
+    uint8_t *body = count ? static_cast<uint8_t *>(std::malloc(count * 4)) : nullptr;
+    if (count && !body) return;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            put32(body + 4 * ((size_t)y * w + x),
+                  thumb_pixel(pixels + (size_t)2 * y * stride + 2 * x, stride));
+    uint8_t header[12];
+    std::memcpy(header, thumb_magic, 4);
+    put32(header + 4, (uint32_t)w);
+    put32(header + 8, (uint32_t)h);
+    char path[SLOT_PATH_SIZE];
+    if (slot_path(path, slot, "thumb")) write_replacing(path, header, 12, body, count * 4, true);
+    std::free(body);
+}
+
+bool savestate_save(int slot, const uint32_t *pixels, int width, int height, int stride)
+{
+    static uint8_t buf[STATE_BUFFER_SIZE];
+    size_t n = state_save(buf, sizeof buf);
+    char path[SLOT_PATH_SIZE];
+    if (!slot_path(path, slot, "state") || n == 0) return false;
+    if (!write_replacing(path, buf, n, nullptr, 0, false)) return false;
+    if (pixels) write_thumbnail(slot, pixels, width, height, stride);
+    return true;
+}
+
+bool savestate_load(int slot)
+{
+    static uint8_t buf[STATE_BUFFER_SIZE];
+    char path[SLOT_PATH_SIZE];
+    if (!slot_path(path, slot, "state")) return false;
+    FILE *f = std::fopen(path, "rb");
+    if (!f) return false;
+    size_t n = std::fread(buf, 1, sizeof buf, f);
+    std::fclose(f);
+    return state_load(buf, n);
+}
+
+/* The thumbnail of a slot, or NULL when it is missing or unusable. */
+static uint32_t *read_thumbnail(const char *path, int32_t *width, int32_t *height)
+{
+    FILE *f = std::fopen(path, "rb");
+    if (!f) return nullptr;
+    uint8_t header[12];
+    uint32_t *pixels = nullptr;
+    if (std::fread(header, 1, 12, f) == 12 && std::memcmp(header, thumb_magic, 4) == 0) {
+        uint32_t w = get32(header + 4), h = get32(header + 8);
+        if (w >= 1 && w <= THUMB_MAX_W && h >= 1 && h <= THUMB_MAX_H) {
+            size_t count = (size_t)w * h;
+            pixels = static_cast<uint32_t *>(std::malloc(count * 4));
+            if (pixels && std::fread(pixels, 4, count, f) == count) {
+                const uint8_t *raw = reinterpret_cast<const uint8_t *>(pixels);
+                for (size_t i = 0; i < count; i++) {
+                    uint32_t v = get32(raw + 4 * i);
+                    std::memcpy(pixels + i, &v, 4);
+                }
+                *width = (int32_t)w;
+                *height = (int32_t)h;
+            } else {
+                std::free(pixels);
+                pixels = nullptr;
+            }
+        }
+    }
+    std::fclose(f);
+    return pixels;
+}
+
+bool savestate_info(int slot, slot_info *info)
+{
+    *info = slot_info{};
+    char path[SLOT_PATH_SIZE];
+    struct stat st;
+    if (!slot_path(path, slot, "state") || ::stat(path, &st) != 0) return false;
+    info->exists = true;
+    info->modified = (int64_t)st.st_mtime;
+    if (slot_path(path, slot, "thumb"))
+        info->pixels = read_thumbnail(path, &info->width, &info->height);
+    return true;
+}
+
+void savestate_info_free(slot_info *info)
+{
+    std::free(info->pixels);
+    info->pixels = nullptr;
+}
