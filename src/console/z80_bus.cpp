@@ -1,0 +1,192 @@
+/*
+** The Z80 glue. Owns the core record, the bank register and the cycle debt;
+** maps the Z80's 64 KB onto its RAM, the YM2612, the bank register, the PSG
+** and a 32 KB window into the 68000's space; runs the core for its share of
+** each 68000 slice; saves and loads all three as one 92-byte block.
+*/
+#include "z80_bus.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "bus.h"
+#include "console_devices.h"
+#include "savestate.h"
+
+namespace z80 {
+z80_cpu cpu;
+uint32_t bank;
+double cycle_debt;
+}
+
+using z80::bank;
+using z80::cpu;
+using z80::cycle_debt;
+
+namespace {
+
+void connect_core(void)
+{
+    cpu.read = z_read;
+    cpu.write = z_write;
+    cpu.in = z_in;
+    cpu.out = z_out;
+    cpu.user = nullptr;
+}
+
+} // namespace
+
+void z80_reset_cpu(void)
+{
+    z80_init(&cpu);
+    connect_core();
+    bank = 0;
+    cycle_debt = 0;
+}
+
+void z80_run(int m68k_cycles)
+{
+    cycle_debt += m68k_cycles * 7.0 / 15.0;
+    if (bus.z80_reset) {
+        z80_init(&cpu);
+        connect_core();
+        bank = 0;
+        cycle_debt = 0;
+        return;
+    }
+    if (bus.z80_busreq) {
+        cycle_debt = 0;
+        return;
+    }
+    uint32_t t = (uint32_t)cycle_debt;
+    cycle_debt -= t;
+    uint32_t start = cpu.cycles;
+    while ((uint32_t)(cpu.cycles - start) < t) z80_step(&cpu);
+}
+
+void z80_set_irq(int level)
+{
+    if (level)
+        z80_gen_int(&cpu, 0xFF);
+    else
+        cpu.int_pending = 0;
+}
+
+uint8_t z_read(void *, uint16_t address)
+{
+    uint32_t a = address;
+    if (a < 0x4000) return bus.zram[a & 0x1FFF];
+    if (a < 0x6000) return ym_read();
+    if (a < 0x8000) return 0xFF;
+    return (uint8_t)bus_read8(bank | (a & 0x7FFF));
+}
+
+void z_write(void *, uint16_t address, uint8_t value)
+{
+    uint32_t a = address;
+    if (a < 0x4000) {
+        bus.zram[a & 0x1FFF] = value;
+    } else if (a < 0x6000) {
+        ym_write((int)(a & 3), value);
+    } else if (a < 0x6100) {
+        /* One bit per write, 68000 address bit 15 first. */
+        bank = ((uint32_t)(value & 1) << 23 | bank >> 1) & 0xFF8000;
+    } else if (a < 0x8000) {
+        if (a == 0x7F11 || a == 0x7F13) psg_write(value);
+    } else {
+        bus_write8(bank | (a & 0x7FFF), value);
+    }
+}
+
+uint8_t z_in(z80_cpu *, uint16_t) { return 0xFF; }
+
+void z_out(z80_cpu *, uint16_t, uint8_t) {}
+
+/* ---- save state ---- */
+
+namespace {
+
+struct packer {
+    uint8_t *p;
+    void u8(uint8_t &v, bool save) { if (save) *p = v; else v = *p; p += 1; }
+    void u16(uint16_t &v, bool save)
+    {
+        if (save) { p[0] = (uint8_t)v; p[1] = (uint8_t)(v >> 8); }
+        else v = (uint16_t)(p[0] | p[1] << 8);
+        p += 2;
+    }
+    void u32(uint32_t &v, bool save)
+    {
+        if (save) {
+            for (int i = 0; i < 4; i++) p[i] = (uint8_t)(v >> (8 * i));
+        } else {
+            v = 0;
+            for (int i = 0; i < 4; i++) v |= (uint32_t)p[i] << (8 * i);
+        }
+        p += 4;
+    }
+    void u64(uint64_t &v, bool save)
+    {
+        if (save) {
+            for (int i = 0; i < 8; i++) p[i] = (uint8_t)(v >> (8 * i));
+        } else {
+            v = 0;
+            for (int i = 0; i < 8; i++) v |= (uint64_t)p[i] << (8 * i);
+        }
+        p += 8;
+    }
+};
+
+/* Walks the block in either direction over a copy of the record, so a load
+** only lands once the whole block has been read and checked. */
+void walk(uint8_t *block, z80_cpu &c, uint32_t &b, double &debt, bool save)
+{
+    packer k{block};
+    /* The callbacks and the user pointer are the running program's own:
+    ** zeros in the stream, never read back. */
+    if (save) std::memset(k.p, 0, 40);
+    k.p += 40;
+    k.u32(c.cycles, save);
+    k.u16(c.pc, save); k.u16(c.sp, save); k.u16(c.ix, save); k.u16(c.iy, save);
+    k.u16(c.memptr, save);
+    uint8_t *bytes[] = {&c.a, &c.f, &c.b, &c.c, &c.d, &c.e, &c.h, &c.l,
+                        &c.a_, &c.f_, &c.b_, &c.c_, &c.d_, &c.e_, &c.h_, &c.l_,
+                        &c.i, &c.r, &c.iff1, &c.iff2, &c.halted, &c.int_pending,
+                        &c.nmi_pending, &c.ei_delay, &c.im, &c.int_data};
+    for (uint8_t *v : bytes) k.u8(*v, save);
+    k.u32(b, save);
+    uint64_t bits;
+    std::memcpy(&bits, &debt, sizeof bits);
+    k.u64(bits, save);
+    std::memcpy(&debt, &bits, sizeof bits);
+}
+
+} // namespace
+
+void z80_state(state_stream *stream)
+{
+    uint8_t block[Z80_STATE_SIZE];
+    if (stream->direction == STATE_SAVE) {
+        z80_cpu c = cpu;
+        uint32_t b = bank;
+        double debt = cycle_debt;
+        walk(block, c, b, debt, true);
+        state_io(stream, block, sizeof block);
+        return;
+    }
+    state_io(stream, block, sizeof block);
+    if (!stream->ok) return;
+    z80_cpu c = cpu;
+    uint32_t b = 0;
+    double debt = 0;
+    walk(block, c, b, debt, false);
+    /* Between runs the debt is a fraction of one cycle and the window sits
+    ** on a 32 KB boundary; anything else did not come from a save. */
+    if (!(debt >= 0.0 && debt < 1.0) || (b & ~0xFF8000u) != 0) {
+        state_fail(stream);
+        return;
+    }
+    cpu = c;
+    bank = b;
+    cycle_debt = debt;
+}

@@ -1,0 +1,37 @@
+/*
+** The Z80's place in the console: its memory map and ports, the reset and
+** bus-request lines the 68000 drives, its interrupt line, its share of time
+** after each 68000 slice and its block of the save state. The core record,
+** the banked window's base and the carried cycle fraction live here.
+*/
+#ifndef SV_Z80_BUS_H
+#define SV_Z80_BUS_H
+
+#include <cstdint>
+
+#include "z80.h"
+
+struct state_stream;
+
+namespace z80 {
+extern z80_cpu cpu;
+extern uint32_t bank;      /* 68000 base of the window at 0x8000: bits 15-23 */
+extern double cycle_debt;  /* fraction of a Z80 cycle owed to the next run */
+}
+
+/* Size of the Z80 block in a save state: core record, bank, cycle debt. */
+constexpr int Z80_STATE_SIZE = 92;
+
+/* Initial core with the console's callbacks, window at 0, no debt. */
+void z80_reset_cpu(void);
+/* Runs the Z80 for its share (7/15) of n 68000 cycles. */
+void z80_run(int m68k_cycles);
+/* Non-zero asserts the interrupt line (data byte 0xFF); zero drops it. */
+void z80_set_irq(int level);
+
+uint8_t z_read(void *user, uint16_t address);
+void z_write(void *user, uint16_t address, uint8_t value);
+uint8_t z_in(z80_cpu *core, uint16_t port);
+void z_out(z80_cpu *core, uint16_t port, uint8_t value);
+
+#endif
