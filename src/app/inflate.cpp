@@ -43,8 +43,10 @@ uint32_t get_bits(bit_reader *r, int n)
 
 bool put_byte(inflate_buffer *b, uint8_t v)
 {
-    if (b->cap && b->count == b->cap)
+    if (b->cap && b->count == b->cap) {
+        b->cap_reached = true;
         return false;
+    }
     if (b->count == b->capacity) {
         size_t cap = b->capacity ? b->capacity * 2 : 65536;
         uint8_t *p = (uint8_t *)std::realloc(b->bytes, cap);
@@ -227,7 +229,7 @@ bool inflate_all(const uint8_t *data, size_t length, inflate_buffer *b)
 
 bool inflate_raw(const uint8_t *data, size_t length, uint8_t *out, size_t out_length)
 {
-    inflate_buffer b = {nullptr, 0, 0, out_length};
+    inflate_buffer b = {nullptr, 0, 0, out_length, false};
     bool ok = inflate_all(data, length, &b) && b.count == out_length;
     if (ok && out_length)
         std::memcpy(out, b.bytes, out_length);
@@ -307,7 +309,7 @@ uint32_t *png_read(const char *path, int *width, int *height)
     uint32_t *pixels = nullptr;
     uint8_t *idat = nullptr;
     size_t idat_len = 0;
-    inflate_buffer out = {nullptr, 0, 0, 0};
+    inflate_buffer out = {nullptr, 0, 0, 0, false};
     uint32_t w = 0, h = 0;
     int depth = 0, ctype = -1, interlace = 0;
     uint32_t palette[256];
@@ -361,9 +363,12 @@ uint32_t *png_read(const char *path, int *width, int *height)
         ctype < 0 || ctype > 6 || bpp_of[ctype] == 0 || idat_len < 2)
         goto done;
     bpp = bpp_of[ctype];
-    if (!inflate_all(idat + 2, idat_len - 2, &out))
-        goto done;
     need = ((size_t)w * bpp + 1) * h;
+    /* Data past the image is ignored, so the decode stops there: a stream
+    ** that inflates to far more than the picture costs no more memory. */
+    out.cap = need;
+    if (!inflate_all(idat + 2, idat_len - 2, &out) && !out.cap_reached)
+        goto done;
     if (out.count < need)
         goto done;
     unfilter(out.bytes, w, h, bpp);

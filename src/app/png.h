@@ -34,12 +34,14 @@ uint32_t png_crc32(uint32_t crc, const uint8_t *data, size_t length);
 ** into out. False on any error; out is then untouched. */
 bool inflate_raw(const uint8_t *data, size_t length, uint8_t *out, size_t out_length);
 
-/* Decoder output: grows as needed; a non-zero cap limits the byte count. */
+/* Decoder output: grows as needed; a non-zero cap limits the byte count,
+** and a decode that wanted to pass it fails with cap_reached set. */
 struct inflate_buffer {
     uint8_t *bytes;
     size_t count;
     size_t capacity;
     size_t cap;
+    bool cap_reached;
 };
 
 /* Decodes blocks until the final one has ended; the output stays in

@@ -313,6 +313,39 @@ TEST(PngRead, AcceptsAndRejects)
     }
 }
 
+TEST(PngRead, StreamFarLargerThanThePictureStopsAtTheImage)
+{
+    /* A 1 x 1 grey PNG whose image data inflates to about 10 MB of zeros:
+    ** the decode stops once the picture's two bytes are out. */
+    bit_writer w;
+    w.value(1, 1);
+    w.value(1, 2);
+    w.code(0x30, 8);  // literal 0
+    for (int i = 0; i < 40000; i++) {
+        w.code(0xC5, 8);  // length 258
+        w.code(0, 5);     // distance 1
+    }
+    w.code(0, 7);
+    bytes z = {0x78, 0x01};
+    z.insert(z.end(), w.out.begin(), w.out.end());
+    bytes b = {137, 80, 78, 71, 13, 10, 26, 10};
+    bytes ihdr;
+    put32(ihdr, 1);
+    put32(ihdr, 1);
+    ihdr.insert(ihdr.end(), {8, 0, 0, 0, 0});
+    chunk(b, "IHDR", ihdr);
+    chunk(b, "IDAT", z);
+    chunk(b, "IEND", {});
+    std::string p = temp_path("bomb.png");
+    spit(p, b);
+    int width = 0, height = 0;
+    uint32_t *px = png_read(p.c_str(), &width, &height);
+    ASSERT_TRUE(px);
+    EXPECT_EQ(width * height, 1);
+    EXPECT_EQ(px[0], 0xFF000000u);
+    std::free(px);
+}
+
 TEST(PngRead, SignatureOnlyAndMissingFile)
 {
     std::string p = temp_path("sig.png");

@@ -184,7 +184,7 @@ TEST(PngIndependent, MutatedInputsNeverCrash)
         else
             m[rng() % m.size()] ^= (uint8_t)(1 + rng() % 255);
         inflate_raw(m.data(), m.size(), out.data(), out.size());
-        inflate_buffer buf = {nullptr, 0, 0, 1 << 20};  // a cap stops runaway output
+        inflate_buffer buf = {nullptr, 0, 0, 1 << 20, false};  // a cap stops runaway output
         inflate_all(m.data(), m.size(), &buf);
         EXPECT_LE(buf.count, (size_t)1 << 20);
         std::free(buf.bytes);
