@@ -9,6 +9,7 @@
 #include "options.h"
 
 #include "app_standins.h"
+#include "rom.h"
 #include "settings.h"
 
 #include <SDL.h>
@@ -143,11 +144,15 @@ static void step_texture_pack(int step)
 
 static void step_language(int step)
 {
+    /* A table may hold more than one record of an id; each is one place. */
     int list[6], n = 0;
+    bool seen[6] = {};
     for (int i = 0; i < game_version_count; i++) {
         int v = version_index(game_versions[i]->id);
-        if (v >= 0 && settings.rom_by_version[v][0])
+        if (v >= 0 && !seen[v] && settings.rom_by_version[v][0])
             list[n++] = v;
+        if (v >= 0)
+            seen[v] = true;
     }
     if (n < 2)
         return;

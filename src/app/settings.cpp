@@ -7,9 +7,10 @@
 */
 #include "settings.h"
 
-#include "app_standins.h"
 #include "input.h"
 #include "outfit_settings.h"
+#include "rom.h"
+#include "rom_search.h"
 
 #include <cerrno>
 #include <climits>
@@ -462,10 +463,15 @@ bool settings_have_rom(void)
 
 int settings_language_count(void)
 {
+    /* A table may hold more than one record of an id; each counts once. */
+    bool seen[SETTINGS_VERSIONS] = {};
     int n = 0;
     for (int i = 0; i < game_version_count; i++) {
         int v = version_index(game_versions[i]->id);
-        n += v >= 0 && settings.rom_by_version[v][0];
+        if (v < 0 || seen[v])
+            continue;
+        seen[v] = true;
+        n += settings.rom_by_version[v][0] != 0;
     }
     return n;
 }

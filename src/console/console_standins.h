@@ -8,7 +8,6 @@
 #include <cstdint>
 
 struct standin_counts {
-    int vdp_read8, vdp_read16, vdp_write8, vdp_write16;
     int ym_read, ym_write, psg_write;
     uint32_t last_address, last_value;
 };

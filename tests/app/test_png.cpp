@@ -8,13 +8,16 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using bytes = std::vector<uint8_t>;
 
 std::string temp_path(const char *name)
 {
-    return std::string(::testing::TempDir()) + name;
+    /* Per process: CTest runs the tests of this file side by side. */
+    return std::string(::testing::TempDir()) + "sv_png_" + std::to_string(getpid()) + "_" + name;
 }
 
 bytes slurp(const std::string &path)

@@ -23,6 +23,9 @@ void put_le32(std::vector<uint8_t> &b, size_t at, uint32_t v)
     for (int i = 0; i < 4; i++) b[at + i] = (uint8_t)(v >> (8 * i));
 }
 
+// The FM chip's block as the sound module writes it.
+const size_t FM_BLOCK = 809;
+
 std::vector<uint8_t> save_now()
 {
     std::vector<uint8_t> b(STATE_BUFFER_SIZE);
@@ -95,7 +98,7 @@ TEST(SaveState, HeaderSizeAndRecordOffsets)
 {
     fill_machine(9);
     std::vector<uint8_t> s = save_now();
-    ASSERT_EQ(s.size(), STATE_FIXED_SIZE);
+    ASSERT_EQ(s.size(), STATE_FIXED_SIZE + FM_BLOCK);
     EXPECT_EQ(0, std::memcmp(s.data(), "SVST", 4));
     EXPECT_EQ(le32(s, 4), 1u);
     EXPECT_EQ(le32(s, 8), 0x4FCD01F5u);
@@ -106,14 +109,14 @@ TEST(SaveState, HeaderSizeAndRecordOffsets)
     EXPECT_EQ(s[STATE_OFF_Z80_BUSREQ], 1);
     EXPECT_EQ(s[STATE_OFF_Z80_RESET], 1);
     EXPECT_EQ(0, std::memcmp(&s[STATE_OFF_IO], io, 6));
-    EXPECT_EQ(le32(s, STATE_OFF_FM_LENGTH), 0u);
+    EXPECT_EQ(le32(s, STATE_OFF_FM_LENGTH), FM_BLOCK);
 }
 
 TEST(SaveState, TooSmallBufferGivesZero)
 {
     fill_machine(1);
-    std::vector<uint8_t> b(STATE_FIXED_SIZE);
-    EXPECT_EQ(state_save(b.data(), b.size()), STATE_FIXED_SIZE);
+    std::vector<uint8_t> b(STATE_FIXED_SIZE + FM_BLOCK);
+    EXPECT_EQ(state_save(b.data(), b.size()), STATE_FIXED_SIZE + FM_BLOCK);
     EXPECT_EQ(state_save(b.data(), b.size() - 1), 0u);
     EXPECT_EQ(state_save(b.data(), 11), 0u);
 }
@@ -199,11 +202,16 @@ TEST(SaveState, BatteryDirtyOnlyWhenBatteryRamChanges)
     EXPECT_EQ(bus.sram_dirty, 1);
 }
 
-// A state of n FM bytes: the fixed size plus n, the length at its offset.
+// The state with its FM block replaced by n zero bytes: the fixed size
+// plus n, the length at its offset.
 std::vector<uint8_t> with_fm_block(const std::vector<uint8_t> &s, uint32_t n)
 {
-    std::vector<uint8_t> out(s.size() + n, 0);
-    for (size_t i = 0; i < s.size(); i++) out[i < STATE_OFF_FM ? i : i + n] = s[i];
+    const size_t old = le32(s, STATE_OFF_FM_LENGTH);
+    std::vector<uint8_t> out(s.size() - old + n, 0);
+    for (size_t i = 0; i < s.size(); i++) {
+        if (i < STATE_OFF_FM) out[i] = s[i];
+        else if (i >= STATE_OFF_FM + old) out[i - old + n] = s[i];
+    }
     put_le32(out, STATE_OFF_FM_LENGTH, n);
     return out;
 }

@@ -1,12 +1,12 @@
 // settings.ini: round trip, key order, value kinds, range checks, bad lines,
 // the outfit lines and the ROM-path services.
-#include "app_standins.h"
 #include "outfit_settings.h"
 #include "settings.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -56,7 +56,6 @@ protected:
     void SetUp() override
     {
         settings = startup;
-        std::memset(standin_rom_tags, 0, sizeof standin_rom_tags);
     }
     void load_text(const std::string &text)
     {
@@ -513,7 +512,7 @@ TEST_F(Settings, BaseFolderIsCopiedAndCut)
     EXPECT_EQ(std::strlen(base_dir), 1023u);
 }
 
-// ROM files that the interim identification tells apart by a leading tag.
+// Copies of the test cartridges, one per version id, identified by SHA-1.
 class RomFolder : public Settings {
 protected:
     std::string dir;
@@ -523,22 +522,25 @@ protected:
         dir = temp_path("roms_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        std::snprintf(standin_rom_tags[0], 16, "ROM-US");
-        std::snprintf(standin_rom_tags[3], 16, "ROM-DE");
     }
-    std::string rom(const std::string &name, const std::string &tag)
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    static std::string cart(const std::string &id) { return std::string(SV_CART_DIR) + "/sandveil-test-" + id + ".bin"; }
+    /* The cartridge of version `id` as dir/name; an empty id gives a 3 MB
+    ** image that is no version. */
+    std::string rom(const std::string &name, const std::string &id)
     {
         std::string path = dir + "/" + name;
-        std::string body = tag;
-        body.resize(3145728, '\0');
-        write_file(path, body);
+        if (id.empty())
+            write_file(path, std::string(3145728, '\0'));
+        else
+            std::filesystem::copy_file(cart(id), path, std::filesystem::copy_options::overwrite_existing);
         return path;
     }
 };
 
 TEST_F(RomFolder, UseRomTakesOnlyKnownVersions)
 {
-    std::string de = rom("game.md", "ROM-DE"), other = rom("other.md", "NOTHING");
+    std::string de = rom("game.md", "de"), other = rom("other.md", "");
     EXPECT_TRUE(settings_use_rom(de.c_str()));
     EXPECT_STREQ(settings.rom_by_version[3], de.c_str());
     EXPECT_STREQ(settings.rom_path, de.c_str());
@@ -552,11 +554,58 @@ TEST_F(RomFolder, UseRomTakesOnlyKnownVersions)
     EXPECT_STREQ(settings.language, "de");
 }
 
+TEST_F(RomFolder, UseRomFilesEachVersionUnderItsOwnEntry)
+{
+    const char *ids[] = {"us", "eu", "fr", "de", "es", "jp"};
+    for (int v = 0; v < 6; v++) {
+        std::string path = rom(std::string(ids[v]) + ".bin", ids[v]);
+        ASSERT_TRUE(settings_use_rom(path.c_str())) << ids[v];
+        EXPECT_EQ(version_index(settings.language), v);
+        EXPECT_STREQ(settings.rom_by_version[v], path.c_str());
+        EXPECT_STREQ(settings.rom_path, path.c_str());
+        EXPECT_EQ(settings_language_count(), v + 1);
+    }
+}
+
+TEST_F(RomFolder, FindTakesAZippedRom)
+{
+    std::string zip = dir + "/de.zip";
+    std::string command = std::string(SV_PYTHON) + " -c \"import sys, zipfile; "
+                          "zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED).write(sys.argv[1], 'rom.bin')\" '" +
+                          cart("de") + "' '" + zip + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    settings_find_roms(dir.c_str());
+    EXPECT_STREQ(settings.rom_by_version[3], zip.c_str());
+    EXPECT_STREQ(settings.rom_path, zip.c_str());
+    EXPECT_STREQ(settings.language, "de");
+}
+
+TEST_F(RomFolder, FindFilesThePickUnderTheVersionItReallyIs)
+{
+    // A stale file names a de ROM as the us one.
+    std::string de = rom("de.md", "de");
+    std::snprintf(settings.rom_by_version[0], SETTINGS_PATH_SIZE, "%s", de.c_str());
+    std::string empty = dir + "/empty";
+    std::filesystem::create_directories(empty);
+    settings_find_roms(empty.c_str());
+    EXPECT_STREQ(settings.rom_by_version[3], de.c_str());
+    EXPECT_STREQ(settings.rom_path, de.c_str());
+    EXPECT_STREQ(settings.language, "de");
+
+    // A pick that is no version leaves rom_path and language alone.
+    settings = startup;
+    std::string other = rom("other.md", "");
+    std::snprintf(settings.rom_by_version[1], SETTINGS_PATH_SIZE, "%s", other.c_str());
+    settings_find_roms(empty.c_str());
+    EXPECT_STREQ(settings.rom_path, "");
+    EXPECT_STREQ(settings.language, "");
+}
+
 TEST_F(RomFolder, FindKeepsTheFirstCopyOfAVersion)
 {
-    std::string a = rom("a.md", "ROM-DE"), b = rom("b.bin", "ROM-DE"), us = rom("c.GEN", "ROM-US");
-    rom("d.txt", "ROM-US");
-    write_file(dir + "/short.md", "ROM-DE");
+    std::string a = rom("a.md", "de"), b = rom("b.bin", "de"), us = rom("c.GEN", "us");
+    rom("d.txt", "us");
+    write_file(dir + "/short.md", read_file(cart("de")).substr(0, 3145727));
     settings_find_roms(dir.c_str());
     EXPECT_STREQ(settings.rom_by_version[3], a.c_str());
     EXPECT_STREQ(settings.rom_by_version[0], us.c_str());
@@ -575,8 +624,8 @@ TEST_F(RomFolder, FindKeepsTheFirstCopyOfAVersion)
 
 TEST_F(RomFolder, FindPrefersTheChosenLanguage)
 {
-    std::string de = rom("de.md", "ROM-DE");
-    rom("us.md", "ROM-US");
+    std::string de = rom("de.md", "de");
+    rom("us.md", "us");
     std::snprintf(settings.language, sizeof settings.language, "de");
     std::snprintf(settings.rom_path, sizeof settings.rom_path, "%s/gone.md", dir.c_str());
     settings_find_roms(dir.c_str());
@@ -587,8 +636,8 @@ TEST_F(RomFolder, FindPrefersTheChosenLanguage)
 
 TEST_F(RomFolder, FindLeavesAWorkingRomPath)
 {
-    std::string keep = rom("zz.md", "NOTHING");
-    rom("us.md", "ROM-US");
+    std::string keep = rom("zz.md", "");
+    rom("us.md", "us");
     std::snprintf(settings.rom_path, sizeof settings.rom_path, "%s", keep.c_str());
     settings_find_roms(dir.c_str());
     EXPECT_STREQ(settings.rom_path, keep.c_str());

@@ -1,6 +1,8 @@
-| Sandveil test cartridge: a 68000 program that starts the console the way
-| a game does (Z80 program copied in and released, battery RAM mapped),
-| then waits for the vertical interrupt and counts frames. Every address
+| Sandveil test cartridge: a 68000 program that uses the console the way
+| a game does: the Z80 program copied in and released, battery RAM mapped,
+| the VDP set up with a DMA, two planes and a sprite moved every frame,
+| H-int and V-int handlers, pad reads and battery RAM writes, and a main
+| loop that idles until the V-int and then runs one game frame. Every address
 | slot of the version table has a labelled stand-in here; the fixture
 | table takes its addresses from this program's symbols.
 
@@ -45,13 +47,25 @@ cart_variant:
         .ascii  "                                       "
         .ascii  "JUE             "
 
+        .equ    RAM_HINTS, 0xFF0008
+        .equ    RAM_PAD, 0xFF000C
+        .equ    RAM_SPRITE_X, 0xFF000E
+        .equ    RAM_READY, 0xFF1654     | frame-ready bytes, 0xFF1654-5
+        .equ    VDP_DATA, 0xC00000
+        .equ    VDP_CTRL, 0xC00004
+        .equ    PAD1_DATA, 0xA10003
+        .equ    PAD1_CTRL, 0xA10009
+        .equ    SRAM_FRAMES, 0x200001
+
         .text
         .globl  start
 start:
         move.w  #0x2700, %sr
         lea     RAM_FRAMES, %a0
-        clr.l   (%a0)+
-        clr.l   (%a0)+
+        moveq   #15, %d0
+0:      clr.l   (%a0)+
+        dbra    %d0, 0b
+        clr.w   RAM_READY
         move.w  #0x0100, Z80_BUSREQ
         move.w  #0x0100, Z80_RESET
 1:      btst    #0, Z80_BUSREQ
@@ -65,27 +79,128 @@ start:
         move.w  #0, Z80_BUSREQ
         move.w  #0x0100, Z80_RESET
         move.b  #1, SRAM_CTRL
+        move.b  #0x40, PAD1_CTRL        | TH is an output
+
+        | VDP registers, then the palette, the tiles by DMA and the maps.
+        lea     vdp_registers, %a0
+        move.w  #(vdp_registers_end - vdp_registers) / 2 - 1, %d0
+3:      move.w  (%a0)+, VDP_CTRL
+        dbra    %d0, 3b
+        move.l  #0xC0000000, VDP_CTRL   | CRAM 0
+        lea     palette, %a0
+        moveq   #15, %d0
+4:      move.w  (%a0)+, VDP_DATA
+        dbra    %d0, 4b
+        | 68000 to VRAM 0x0020: two tiles (32 words) from ROM.
+        move.w  #0x9320, VDP_CTRL       | length 32 words
+        move.w  #0x9400, VDP_CTRL
+        move.l  #tiles, %d0
+        lsr.l   #1, %d0
+        move.w  %d0, %d1
+        andi.w  #0xFF, %d1
+        ori.w   #0x9500, %d1
+        move.w  %d1, VDP_CTRL
+        lsr.l   #8, %d0
+        move.w  %d0, %d1
+        andi.w  #0xFF, %d1
+        ori.w   #0x9600, %d1
+        move.w  %d1, VDP_CTRL
+        lsr.l   #8, %d0
+        andi.w  #0x7F, %d0
+        ori.w   #0x9700, %d0
+        move.w  %d0, VDP_CTRL
+        move.l  #0x40200080, VDP_CTRL   | VRAM write 0x0020 with DMA
+        | Plane A (0xC000): a row of tile 1; plane B (0xE000): tile 2.
+        move.l  #0x40000003, VDP_CTRL
+        move.w  #63, %d0
+5:      move.w  #0x0001, VDP_DATA
+        dbra    %d0, 5b
+        move.l  #0x60000003, VDP_CTRL
+        move.w  #63, %d0
+6:      move.w  #0x2002, VDP_DATA
+        dbra    %d0, 6b
+        | One sprite at 0xBC00: 2x2 cells of tile 1.
+        move.l  #0x7C000002, VDP_CTRL
+        move.w  #0x0100, VDP_DATA       | y
+        move.w  #0x0500, VDP_DATA       | size 2x2, link 0
+        move.w  #0x0001, VDP_DATA       | tile 1
+        move.w  #0x0080, VDP_DATA       | x
         move.w  #0x2000, %sr
 
         .globl  frame_code_start
 frame_code_start:
 main_loop:
+        clr.w   RAM_READY
         move.l  RAM_VBLANKS, %d1
         .globl  idle_0
 idle_0:
-        cmp.l   RAM_VBLANKS, %d1
-        beq.s   idle_0
+8:      cmp.l   RAM_VBLANKS, %d1
+        beq.s   8b
+        | The game frame: move the sprite and the planes, keep the count.
+        addq.w  #1, RAM_SPRITE_X
         jsr     sprites_done
-        addq.l  #1, RAM_FRAMES
+        move.l  RAM_FRAMES, %d0
+        andi.w  #63, %d0
+        bne.s   7f
+        move.b  RAM_FRAMES+3, SRAM_FRAMES   | battery RAM every 64 frames
+7:      addq.l  #1, RAM_FRAMES
         .globl  frame_done
 frame_done:
         bra.s   main_loop
 
 vblank:
+        movem.l %d0-%d1, -(%sp)
         addq.l  #1, RAM_VBLANKS
+        move.w  #0x0101, RAM_READY
+        | Pad 1: TH high gives up, down, left, right, B, C.
+        move.b  #0x40, PAD1_DATA
+        nop
+        move.b  PAD1_DATA, %d0
+        move.b  #0x00, PAD1_DATA
+        nop
+        move.b  PAD1_DATA, %d1
+        move.b  #0x40, PAD1_DATA
+        andi.b  #0x3F, %d0
+        andi.b  #0x30, %d1
+        lsl.b   #2, %d1
+        or.b    %d1, %d0
+        not.b   %d0
+        move.b  %d0, RAM_PAD
+        | Sprite x and the two planes' scroll follow the frame.
+        move.l  #0x7C060002, VDP_CTRL   | sprite 0 x at 0xBC06
+        move.w  RAM_SPRITE_X, %d0
+        andi.w  #0x1FF, %d0
+        move.w  %d0, VDP_DATA
+        move.l  #0x7C000003, VDP_CTRL   | hscroll at 0xFC00
+        move.w  RAM_SPRITE_X, %d0
+        move.w  %d0, VDP_DATA
+        neg.w   %d0
+        move.w  %d0, VDP_DATA
+        movem.l (%sp)+, %d0-%d1
+        rte
+
 hblank:
+        addq.l  #1, RAM_HINTS
+        rte
+
 exception:
         rte
+
+        .even
+vdp_registers:
+        .word   0x8014, 0x8174, 0x8230, 0x8334, 0x8407, 0x855E, 0x8700
+        .word   0x8AFF, 0x8B00, 0x8C81, 0x8D3F, 0x8F02, 0x9001, 0x9100, 0x9200
+vdp_registers_end:
+palette:
+        .word   0x0000, 0x0EEE, 0x00E0, 0x0E00, 0x000E, 0x0EE0, 0x0E0E, 0x00EE
+        .word   0x0888, 0x0444, 0x0024, 0x0240, 0x0420, 0x0246, 0x0642, 0x0A0A
+tiles:
+        .rept   8
+        .long   0x11111111
+        .endr
+        .rept   4
+        .long   0x23232323, 0x32323232
+        .endr
 
 | Stand-ins for the routines and instructions that later hooks watch;
 | each is its own address until a test gives it a body.

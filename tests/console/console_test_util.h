@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace sv_test {
 
 /* A fresh folder under the system's temporary folder, removed at the end. */
@@ -23,7 +25,9 @@ struct scratch_dir {
     scratch_dir()
     {
         const ::testing::TestInfo *t = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("sv_console_") + t->test_suite_name() + "_" + t->name();
+        /* Per process: other runs of the same test may be going on. */
+        std::string name = std::string("sv_console_") + std::to_string(getpid()) + "_" + t->test_suite_name() + "_" +
+                           t->name();
         for (char &c : name)
             if (c == '/') c = '_';
         path = std::filesystem::temp_directory_path() / name;

@@ -2,8 +2,8 @@
 // 68000's time, the reset and bus-request lines, the interrupt line and the
 // 92-byte save-state block.
 #include "bus.h"
-#include "console_standins.h"
 #include "savestate.h"
+#include "sound_probe.h"
 #include "z80_bus.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,6 @@ protected:
         std::memset(bus.zram, 0, sizeof bus.zram);  // all NOPs: 4 T-states each
         bus.z80_reset = 0;
         bus.z80_busreq = 0;
-        std::memset(&standin_calls, 0, sizeof standin_calls);
         z80_reset_cpu();
     }
 };
@@ -86,43 +85,50 @@ TEST_F(Z80Bus, WindowReachesTheBankedAddress)
 
 TEST_F(Z80Bus, MemoryMapRoutesEachArea)
 {
+    enum target { NONE, FM_LATCH, FM_REG, PSG };
     struct route {
         char kind;  // 'r' or 'w'
         uint16_t address;
-        uint8_t value;        // written, or expected on a read
-        int standin_counts::*counter;
-        int calls;
-        uint32_t last_address;
+        uint8_t value;  // written, or expected on a read
+        target to;
+        uint16_t expect;  // FM latch or register
     };
     const route cases[] = {
-        {'r', 0x4000, 0x00, &standin_counts::ym_read, 1, 0},
-        {'r', 0x5FFF, 0x00, &standin_counts::ym_read, 1, 0},
-        {'r', 0x6000, 0xFF, &standin_counts::ym_read, 0, 0},
-        {'r', 0x7F11, 0xFF, &standin_counts::psg_write, 0, 0},
-        {'r', 0x7FFF, 0xFF, &standin_counts::ym_read, 0, 0},
-        {'w', 0x4000, 0x22, &standin_counts::ym_write, 1, 0},
-        {'w', 0x4001, 0x2B, &standin_counts::ym_write, 1, 1},
-        {'w', 0x5FFE, 0x80, &standin_counts::ym_write, 1, 2},
-        {'w', 0x4003, 0x0F, &standin_counts::ym_write, 1, 3},
-        {'w', 0x7F11, 0x9F, &standin_counts::psg_write, 1, 0},
-        {'w', 0x7F13, 0xBF, &standin_counts::psg_write, 1, 0},
-        {'w', 0x7F12, 0xDF, &standin_counts::psg_write, 0, 0},
-        {'w', 0x7F15, 0xDF, &standin_counts::psg_write, 0, 0},
-        {'w', 0x6000, 0x01, &standin_counts::psg_write, 0, 0},
+        {'r', 0x4000, 0x03, NONE, 0},  // the YM2612's status, both flags up
+        {'r', 0x5FFF, 0x03, NONE, 0},
+        {'r', 0x6000, 0xFF, NONE, 0},
+        {'r', 0x7F11, 0xFF, NONE, 0},
+        {'r', 0x7FFF, 0xFF, NONE, 0},
+        {'w', 0x4000, 0x22, FM_LATCH, 0x022},
+        {'w', 0x4001, 0x2B, FM_REG, 0x030},
+        {'w', 0x5FFE, 0x80, FM_LATCH, 0x180},
+        {'w', 0x4003, 0x0F, FM_REG, 0x130},
+        {'w', 0x7F11, 0x90, PSG, 0},
+        {'w', 0x7F13, 0xB0, PSG, 0},
+        {'w', 0x7F12, 0xD0, NONE, 0},
+        {'w', 0x7F15, 0xD0, NONE, 0},
+        {'w', 0x6000, 0x01, NONE, 0},
     };
+    sound_probe probe;
     for (const route &c : cases) {
-        std::memset(&standin_calls, 0, sizeof standin_calls);
         SCOPED_TRACE(::testing::Message() << c.kind << " " << std::hex << c.address);
+        probe.arm();
+        if (c.to == FM_REG) ym_write(c.expect >> 7, (uint8_t)c.expect);  // the register to write
         if (c.kind == 'r') {
             EXPECT_EQ(z_read(nullptr, c.address), c.value);
-        } else {
-            z_write(nullptr, c.address, c.value);
-            if (c.calls) {
-                EXPECT_EQ(standin_calls.last_value, c.value);
-                EXPECT_EQ(standin_calls.last_address, c.last_address);
-            }
+            EXPECT_TRUE(probe.untouched());
+            continue;
         }
-        EXPECT_EQ(standin_calls.*c.counter, c.calls);
+        z_write(nullptr, c.address, c.value);
+        switch (c.to) {
+        case NONE: EXPECT_TRUE(probe.untouched()); break;
+        case FM_LATCH: EXPECT_EQ(sound_fm_chip()->addr, c.expect); break;
+        case FM_REG: EXPECT_EQ(sound_fm_chip()->regs[c.expect], c.value); break;
+        case PSG: EXPECT_TRUE(probe.psg_got(c.value)); break;
+        }
+        if (c.to == FM_LATCH || c.to == FM_REG) {
+            EXPECT_TRUE(probe.psg_same());
+        }
     }
 }
 
@@ -139,8 +145,10 @@ TEST_F(Z80Bus, RamMirrorsAndPortsAnswerIdle)
     EXPECT_EQ(z_in(&cpu, 0x7F11), 0xFF);
     uint8_t before[BUS_ZRAM_SIZE];
     std::memcpy(before, bus.zram, sizeof before);
-    z_out(&cpu, 0x0011, 0x9F);
-    EXPECT_EQ(standin_calls.psg_write, 0);
+    sound_probe probe;
+    probe.arm();
+    z_out(&cpu, 0x0011, 0x90);
+    EXPECT_TRUE(probe.untouched());
     EXPECT_EQ(std::memcmp(before, bus.zram, sizeof before), 0);
 }
 

@@ -1,0 +1,316 @@
+/*
+** The instruction hook the CPU core calls before every interpreted
+** instruction: coverage of ROM addresses, the per-address profile, and in
+** verification mode the side-by-side check of native routines. A check
+** runs the routine on the machine, keeps its result, puts the machine
+** back and lets the interpreter run the game's own code up to the address
+** the routine returned, then compares the two results. Also owns the
+** coverage file, the profile printout, the patch check and the sound
+** driver's command hook.
+*/
+#include "instr_hook.h"
+
+#include "bus.h"
+#include "io.h"
+#include "m68k.h"
+#include "machine.h"
+#include "vdp.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+uint8_t coverage[RECOMP_BITMAP];
+uint32_t *pc_profile;
+
+uint8_t verify_pending;
+uint32_t verify_start;
+uint32_t verify_exit;
+int verify_steps;
+uint32_t verify_checked;
+uint32_t verify_failed;
+
+uint8_t sound_log;
+int sound_log_frame;
+
+enum { VERIFY_MAX_STEPS = 256 };
+
+/* Everything a native routine may change, plus where the CPU stood. */
+struct machine_snapshot {
+    m68k_cpu_state cpu;
+    int32_t remaining;
+    uint8_t ram[BUS_RAM_SIZE];
+    uint8_t zram[BUS_ZRAM_SIZE];
+    uint8_t z80_busreq;
+    uint8_t z80_reset;
+    uint8_t sram[BUS_SRAM_SIZE];
+    uint8_t sram_mapped;
+    uint8_t sram_dirty;
+    int64_t clock_mark;
+    vdp_state vdp;
+    uint8_t io[6];
+};
+
+static machine_snapshot *snap_before;
+static machine_snapshot *snap_native;
+static uint8_t verify_reported[RECOMP_ENTRIES];
+
+static void snapshot_take(machine_snapshot *s)
+{
+    s->cpu = m68ki_cpu;
+    s->remaining = m68ki_remaining_cycles;
+    std::memcpy(s->ram, bus.ram, sizeof s->ram);
+    std::memcpy(s->zram, bus.zram, sizeof s->zram);
+    s->z80_busreq = bus.z80_busreq;
+    s->z80_reset = bus.z80_reset;
+    std::memcpy(s->sram, bus.sram, sizeof s->sram);
+    s->sram_mapped = bus.sram_mapped;
+    s->sram_dirty = bus.sram_dirty;
+    s->clock_mark = (int64_t)cpu_clock + piece_start - m68ki_remaining_cycles;
+    std::memcpy(&s->vdp, &vdp, sizeof vdp);
+    std::memcpy(s->io, io, sizeof s->io);
+}
+
+static void snapshot_restore(const machine_snapshot *s)
+{
+    m68ki_cpu = s->cpu;
+    m68ki_remaining_cycles = s->remaining;
+    std::memcpy(bus.ram, s->ram, sizeof s->ram);
+    std::memcpy(bus.zram, s->zram, sizeof s->zram);
+    bus.z80_busreq = s->z80_busreq;
+    bus.z80_reset = s->z80_reset;
+    std::memcpy(bus.sram, s->sram, sizeof s->sram);
+    bus.sram_mapped = s->sram_mapped;
+    bus.sram_dirty = s->sram_dirty;
+    std::memcpy(&vdp, &s->vdp, sizeof vdp);
+    std::memcpy(io, s->io, sizeof io);
+}
+
+void verify_report(const char *name, uint32_t native, uint32_t interpreter)
+{
+    verify_failed++;
+    uint32_t slot = (verify_start / 2) % RECOMP_ENTRIES;
+    if (verify_reported[slot]) return;
+    verify_reported[slot] = 1;
+    std::fprintf(stderr, "MISMATCH block $%06X: %s native=%08X interpreter=%08X\n",
+                 (unsigned)verify_start, name, (unsigned)native, (unsigned)interpreter);
+}
+
+void verify_forget_reports(void)
+{
+    std::memset(verify_reported, 0, sizeof verify_reported);
+}
+
+/* The interpreter's result (the machine now) against the routine's. */
+static void verify_compare(void)
+{
+    const machine_snapshot *nat = snap_native;
+    uint32_t native_cycles = (uint32_t)(snap_before->remaining - nat->remaining);
+    uint32_t interp_cycles =
+        (uint32_t)((int64_t)cpu_clock + piece_start - m68ki_remaining_cycles - snap_before->clock_mark);
+    if (native_cycles != interp_cycles) {
+        verify_report("cycles", native_cycles, interp_cycles);
+        return;
+    }
+    const m68k_cpu_state &n = nat->cpu, &i = m68ki_cpu;
+    for (int r = 0; r < 8; r++)
+        if (n.da_regs[r] != i.da_regs[r]) {
+            verify_report("d reg", n.da_regs[r], i.da_regs[r]);
+            return;
+        }
+    for (int r = 8; r < 16; r++)
+        if (n.da_regs[r] != i.da_regs[r]) {
+            verify_report("a reg", n.da_regs[r], i.da_regs[r]);
+            return;
+        }
+    if ((n.x_word ^ i.x_word) & 0x100) return verify_report("x_flag", n.x_word, i.x_word);
+    if ((n.n_word ^ i.n_word) & 0x80) return verify_report("n_flag", n.n_word, i.n_word);
+    if ((n.v_word ^ i.v_word) & 0x80) return verify_report("v_flag", n.v_word, i.v_word);
+    if ((n.c_word ^ i.c_word) & 0x100) return verify_report("c_flag", n.c_word, i.c_word);
+    if ((n.nonzero_word == 0) != (i.nonzero_word == 0))
+        return verify_report("z flag", n.nonzero_word, i.nonzero_word);
+    for (uint32_t k = 0; k < BUS_RAM_SIZE; k++)
+        if (nat->ram[k] != bus.ram[k])
+            return verify_report("ram byte", 0xFF0000 | k, ((uint32_t)nat->ram[k] << 8) | bus.ram[k]);
+    if (std::memcmp(nat->vdp.vram, vdp.vram, sizeof vdp.vram) != 0 ||
+        std::memcmp(nat->vdp.cram, vdp.cram, sizeof vdp.cram) != 0 ||
+        std::memcmp(nat->vdp.vsram, vdp.vsram, sizeof vdp.vsram) != 0 ||
+        std::memcmp(nat->vdp.reg, vdp.reg, 32) != 0)
+        verify_report("vdp state", 0, 0);
+}
+
+/* Runs the routine at pc on the side and arms the comparison. */
+static void verify_begin(uint32_t pc)
+{
+    if (!snap_before) {
+        snap_before = (machine_snapshot *)std::malloc(sizeof *snap_before);
+        snap_native = (machine_snapshot *)std::malloc(sizeof *snap_native);
+        if (!snap_before || !snap_native) {
+            std::free(snap_before);
+            std::free(snap_native);
+            snap_before = snap_native = nullptr;
+            return;
+        }
+    }
+    snapshot_take(snap_before);
+    irq_taken = 0;
+    int32_t r = recomp_fn[pc / 2](pc);
+    recomp_charged = 0;
+    if (r < 0 || irq_taken) {
+        snapshot_restore(snap_before);
+        return;
+    }
+    snapshot_take(snap_native);
+    snapshot_restore(snap_before);
+    verify_pending = 1;
+    verify_start = pc;
+    verify_exit = (uint32_t)r & 0xFFFFFF;
+    verify_steps = 0;
+    irq_taken = 0;
+}
+
+void gen_instr_hook(uint32_t pc)
+{
+    if (pc <= RECOMP_ROM_END) {
+        coverage[pc >> 4] |= (uint8_t)(1u << ((pc >> 1) & 7));
+        if (pc_profile) pc_profile[pc / 2] += 1;
+    }
+    if (machine_opts.verify != 1) return;
+    if (verify_pending == 1) {
+        if (irq_taken) {
+            verify_pending = 0;
+        } else if (verify_steps++ >= VERIFY_MAX_STEPS) {
+            verify_pending = 0;
+        } else if (pc != verify_exit) {
+            return;
+        } else {
+            verify_pending = 0;
+            verify_checked++;
+            verify_compare();
+        }
+    }
+    if (pc <= RECOMP_ROM_END && recomp_fn[pc / 2] && !recomp_bit(overridden, pc)) verify_begin(pc);
+}
+
+void print_pc_profile(void)
+{
+    if (!pc_profile) return;
+    for (int round = 0; round < 12; round++) {
+        uint32_t best = 0;
+        for (uint32_t i = 1; i < RECOMP_ENTRIES; i++)
+            if (pc_profile[i] > pc_profile[best]) best = i;
+        if (pc_profile[best] == 0) return;
+        std::printf("  $%06X  %u\n", (unsigned)(best * 2), (unsigned)pc_profile[best]);
+        pc_profile[best] = 0;
+    }
+}
+
+int save_coverage(const char *base)
+{
+    char name[1100];
+    game_file_name(name, sizeof name, "coverage.bin");
+    char path[1100];
+    if (std::snprintf(path, sizeof path, "%s%s", base ? base : "", name) >= (int)sizeof path) return 0;
+    if (FILE *f = std::fopen(path, "rb")) {
+        static uint8_t old[RECOMP_BITMAP + 1];
+        size_t got = std::fread(old, 1, sizeof old, f);
+        std::fclose(f);
+        /* A file of any other size is not ours to merge. */
+        if (got == RECOMP_BITMAP)
+            for (size_t i = 0; i < RECOMP_BITMAP; i++) coverage[i] |= old[i];
+    }
+    FILE *f = std::fopen(path, "wb");
+    if (!f) return 0;
+    size_t put = std::fwrite(coverage, 1, sizeof coverage, f);
+    bool ok = std::fclose(f) == 0 && put == sizeof coverage;
+    return ok ? 1 : 0;
+}
+
+/* A long of 68000 memory as native routines address it. */
+static uint32_t read_long(uint32_t address)
+{
+    uint32_t a = address & 0xFFFFFF;
+    if (a < 0xE00000) return bus_read16(a) << 16 | bus_read16((a + 2) & 0xFFFFFF);
+    uint32_t v = 0;
+    for (int i = 0; i < 4; i++) v = v << 8 | bus.ram[(a + (uint32_t)i) & 0xFFFF];
+    return v;
+}
+
+int32_t driver_cmd_hook(uint32_t pc)
+{
+    (void)pc;
+    m68ki_remaining_cycles -= 10;
+    uint32_t &d0 = m68ki_cpu.da_regs[0];
+    if ((d0 & 0xFFFF) == 0x039A) d0 = (d0 & 0xFF00FFFF) | 0x300000;
+    if (sound_log == 1)
+        std::printf("frame %d: sound command %04X (d0 %08X) from %06X\n", sound_log_frame,
+                    (unsigned)(d0 & 0xFFFF), (unsigned)d0,
+                    (unsigned)(read_long(m68ki_cpu.da_regs[15]) & 0xFFFFFF));
+    return game ? (int32_t)game->addresses[ADDR_SOUND_TITLE_NOTE] : -1;
+}
+
+/* One random trial input of the patch check, in the generator's order. */
+static uint32_t random_long(void)
+{
+    uint32_t a = (uint32_t)std::rand(), b = (uint32_t)std::rand(), c = (uint32_t)std::rand();
+    return (a << 17) ^ (b << 4) ^ c;
+}
+
+int machine_patch_check(void)
+{
+    if (recomp_no_tables()) {
+        std::printf("patch check: this build has no recompiled code to compare with\n");
+        return 1;
+    }
+    static uint8_t ram[BUS_RAM_SIZE], after[BUS_RAM_SIZE];
+    std::srand(1);
+    int count = 0, differing = 0;
+    for (uint32_t a = 0; a <= RECOMP_ROM_END; a += 2) {
+        native_routine patch = patched_fn(a);
+        if (!patch) continue;
+        count++;
+        native_routine t = recomp_translated(a);
+        if (!t) {
+            std::printf("patch check: $%06X is not in the recompiled code (its stand-in runs)\n",
+                        (unsigned)a);
+            continue;
+        }
+        for (int j = 0; j < 5000; j++) {
+            if (j % 50 == 0)
+                for (uint32_t k = 0; k < BUS_RAM_SIZE; k++) ram[k] = (uint8_t)((std::rand() >> 4) & 0xFF);
+            for (int r = 0; r < 16; r++) m68ki_cpu.da_regs[r] = random_long();
+            static const uint32_t bases[4] = {0xFF19E8, 0xFF2000, 0xFF4100, 0xFF7F00};
+            m68ki_cpu.da_regs[8] = bases[std::rand() & 3];
+            m68ki_cpu.da_regs[14] = bases[std::rand() & 3];
+            m68ki_cpu.n_word = (uint32_t)std::rand() & 0x80;
+            m68ki_cpu.v_word = (uint32_t)std::rand() & 0x80;
+            m68ki_cpu.nonzero_word = (uint32_t)std::rand() & 1;
+            m68ki_cpu.c_word = (uint32_t)std::rand() & 0x100;
+            m68ki_cpu.x_word = (uint32_t)std::rand() & 0x100;
+            /* The patch parameters draw next (cull left, widen, camera
+            ** margin, no damage, attack, speed, random); the patches that
+            ** read them keep their neutral values in this build. */
+            for (int p = 0; p < 7; p++) (void)std::rand();
+            m68k_cpu_state copy = m68ki_cpu;
+            std::memcpy(bus.ram, ram, sizeof ram);
+            m68ki_remaining_cycles = 1;
+            int32_t r1 = t(a);
+            int32_t left1 = m68ki_remaining_cycles;
+            m68k_cpu_state cpu1 = m68ki_cpu;
+            std::memcpy(after, bus.ram, sizeof after);
+            m68ki_cpu = copy;
+            std::memcpy(bus.ram, ram, sizeof ram);
+            m68ki_remaining_cycles = 1;
+            int32_t r2 = patch(a);
+            if (r1 != r2 || left1 != m68ki_remaining_cycles ||
+                std::memcmp(&cpu1, &m68ki_cpu, sizeof cpu1) != 0 ||
+                std::memcmp(after, bus.ram, sizeof after) != 0) {
+                std::printf("patch check: $%06X differs\n", (unsigned)a);
+                differing++;
+                break;
+            }
+        }
+    }
+    std::printf("patch check, %s: %d patched instructions, %d differ\n", game->title, count, differing);
+    return differing > 0 ? 1 : 0;
+}

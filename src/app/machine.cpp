@@ -1,0 +1,180 @@
+/*
+** The machine driver: one video frame is 262 lines (313 on the 50 Hz
+** machine), each line two 68000 slices of 404 and 84 cycles scaled by the
+** overclock, with the Z80 and the sound chips catching up by the unscaled
+** count after each slice. Owns the slice accounting both execution paths
+** share, the interrupt acknowledge hook, the statistics of executed
+** blocks, the console reset and the driver's save-state block.
+*/
+#include "machine.h"
+
+#include "bus.h"
+#include "m68k.h"
+#include "machine_standins.h"
+#include "recomp.h"
+#include "rom.h"
+#include "savestate.h"
+#include "sound.h"
+#include "vdp.h"
+#include "z80_bus.h"
+
+#include <cstring>
+
+machine_options machine_opts = {1, 0, 100};
+
+int line_cycle_base;
+int seg_done;
+int piece_start;
+int recomp_charged;
+int overrun;
+uint64_t cpu_clock;
+uint8_t irq_taken;
+
+uint64_t stat_total_cycles;
+uint64_t stat_wait_cycles;
+uint32_t stat_ticks;
+uint32_t stat_late_ticks;
+uint64_t stat_native_cycles;
+uint64_t stat_interp_cycles;
+
+static bool pal_machine(void)
+{
+    return game && game->region == 1;
+}
+
+void machine_set_overclock(int percent)
+{
+    machine_opts.overclock = percent < 100 ? 100 : percent > 400 ? 400 : percent;
+}
+
+/* One slice of n unscaled cycles. */
+static void run(int n)
+{
+    int oc = machine_opts.overclock;
+    /* A zero or wild value would stall or race the CPU. */
+    if (oc < 100 || oc > 400) machine_set_overclock(oc), oc = machine_opts.overclock;
+    int target = oc == 100 ? n : n * oc / 100;
+    seg_done = 0;
+    if (target - overrun <= 0) {
+        overrun -= target;
+    } else {
+        target -= overrun;
+        m68k_set_irq((unsigned)vdp_irq_level());
+        if (machine_opts.native == 1 && machine_opts.verify == 0) {
+            recomp_run_slice(target);
+        } else {
+            piece_start = target;
+            int32_t executed = m68k_execute(target);
+            cpu_clock += (uint64_t)(int64_t)executed;
+            seg_done = executed;
+            m68ki_remaining_cycles = 0;
+            piece_start = 0;
+        }
+        overrun = seg_done - target;
+        stat_total_cycles += (uint64_t)(int64_t)seg_done;
+    }
+    seg_done = 0;
+    line_cycle_base += n;
+    z80_run(n);
+    sound_advance(n);
+}
+
+void machine_run_frame(uint32_t *pixels, int pitch)
+{
+    sound_out_count = 0;
+    if (vdp_opts.widescreen != 0) widescreen_frame();
+    int h = vdp_screen_height();
+    int lines = pal_machine() ? 313 : 262;
+    for (int n = 0; n < lines; n++) {
+        vdp.line = n;
+        line_cycle_base = 0;
+        if (pixels && n < h) vdp_render_line(n, pixels + (size_t)n * (size_t)pitch);
+        if (n == h) {
+            vdp.vint_pending = 1;
+            z80_set_irq(1);
+        }
+        if (n == h + 1) z80_set_irq(0);
+        run(MACHINE_SLICE_1);
+        if (n > h) {
+            vdp.hint_counter = vdp.reg[10];
+        } else {
+            int before = vdp.hint_counter;
+            vdp.hint_counter = before - 1;
+            if (before <= 0) {
+                vdp.hint_counter = vdp.reg[10];
+                vdp.hint_pending = 1;
+            }
+        }
+        run(MACHINE_SLICE_2);
+    }
+    sound_end_frame();
+}
+
+int machine_cycles_in_line(void)
+{
+    int oc = machine_opts.overclock > 0 ? machine_opts.overclock : 100;
+    return (piece_start + seg_done - m68ki_remaining_cycles - recomp_charged) * 100 / oc +
+           line_cycle_base;
+}
+
+void machine_int_ack(int level)
+{
+    irq_taken = 1;
+    if (level == 4) vdp.hint_pending = 0;
+    if (level == 6) vdp.vint_pending = 0;
+    m68k_set_irq((unsigned)vdp_irq_level());
+}
+
+int32_t gen_int_ack(int32_t level)
+{
+    machine_int_ack(level);
+    return -1;
+}
+
+double machine_frame_s(void)
+{
+    return pal_machine() ? 0.020120133696678803 : 0.016688154612681867;
+}
+
+void machine_reset(void)
+{
+    vdp_reset();
+    std::memset(bus.ram, 0, sizeof bus.ram);
+    bus.sram_mapped = 0;
+    bus.z80_busreq = 0;
+    bus.z80_reset = 1;
+    z80_reset_cpu();
+    sound_pal = pal_machine();
+    sound_reset();
+    recomp_init();
+    m68k_init();
+    m68k_set_cpu_type(1);
+    m68k_pulse_reset();
+    m68k_execute(1);
+    overrun = 0;
+}
+
+void machine_state(state_stream *stream)
+{
+    state_io(stream, &cpu_clock, 8);
+    state_io(stream, &overrun, 4);
+}
+
+void note_block(uint32_t address, int cycles)
+{
+    static uint32_t last;
+    motion_block(address);
+    if (game) {
+        const uint32_t *a = game->addresses;
+        for (int i = ADDR_IDLE_FIRST; i < ADDR_IDLE_FIRST + 8; i++)
+            if (address == a[i]) {
+                stat_wait_cycles += (uint64_t)(int64_t)cycles;
+                break;
+            }
+        if (address == a[ADDR_FRAME_DONE] && last < address && last >= a[ADDR_FRAME_CODE_START]) {
+            stat_ticks++;
+            if (bus.ram[0x1654] == 0 && bus.ram[0x1655] == 0) stat_late_ticks++;
+        }
+    }
+    last = address;
+}

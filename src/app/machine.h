@@ -1,0 +1,64 @@
+/*
+** The machine driver: runs the console one video frame at a time, line by
+** line, in two 68000 slices a line with the Z80 and the sound chips catching
+** up after each. Owns the slice accounting, the frame period, the console
+** reset, the interrupt acknowledge hook of the CPU core and the driver's
+** save-state block.
+*/
+#ifndef SV_MACHINE_H
+#define SV_MACHINE_H
+
+#include <cstdint>
+
+struct state_stream;
+
+struct machine_options {
+    uint8_t native;    /* native routines take over their ROM addresses */
+    uint8_t verify;    /* slices interpreted, native routines checked beside */
+    int32_t overclock; /* 68000 speed in percent, 100..400 */
+};
+
+extern machine_options machine_opts;
+
+/* Cycles of the two slices of a line. */
+enum { MACHINE_SLICE_1 = 404, MACHINE_SLICE_2 = 84, MACHINE_LINE_CYCLES = 488 };
+
+/* Slice accounting, shared with the native dispatcher. */
+extern int line_cycle_base;
+extern int seg_done;
+extern int piece_start;
+extern int recomp_charged;
+extern int overrun;
+extern uint64_t cpu_clock;
+extern uint8_t irq_taken;
+
+/* Statistics since program start. */
+extern uint64_t stat_total_cycles;
+extern uint64_t stat_wait_cycles;
+extern uint32_t stat_ticks;
+extern uint32_t stat_late_ticks;
+extern uint64_t stat_native_cycles;
+extern uint64_t stat_interp_cycles;
+
+/* Emulates one frame; draws the visible lines into pixels (row stride pitch
+** pixels) unless pixels is null. */
+void machine_run_frame(uint32_t *pixels, int pitch);
+/* Unscaled 68000 cycles elapsed in the current line. */
+int machine_cycles_in_line(void);
+/* Frame period in seconds of the current version's machine. */
+double machine_frame_s(void);
+/* Resets the console; battery RAM, the clock and statistics stay. */
+void machine_reset(void);
+/* The driver's save-state block: cpu_clock, overrun. */
+void machine_state(state_stream *stream);
+/* Sets the overclock, clamped to 100..400. */
+void machine_set_overclock(int percent);
+
+/* Statistics and motion hook for one executed block (an interpreted
+** instruction or a native routine) at address that used cycles. */
+void note_block(uint32_t address, int cycles);
+/* Acknowledges an interrupt with the effects of gen_int_ack, without the
+** core's exception entry. */
+void machine_int_ack(int level);
+
+#endif

@@ -1,0 +1,152 @@
+/*
+** The native routine table and the dispatcher of the native path. The
+** table is flat, one entry per ROM word address, so dispatch is a single
+** lookup. It holds the version's translated code, then the game patches,
+** then hooks installed at run time; `overridden` marks the hooks so the
+** verifier leaves them alone and removal can put back what was below.
+*/
+#include "recomp.h"
+
+#include "bus.h"
+#include "instr_hook.h"
+#include "m68kcpu.h"
+#include "machine.h"
+
+#include <cstring>
+
+native_routine recomp_fn[RECOMP_ENTRIES];
+uint8_t overridden[RECOMP_BITMAP];
+
+struct recomp_init_state {
+    const game_version *done;
+    void operator()();
+};
+static recomp_init_state recomp_init_impl;
+
+void recomp_init(void)
+{
+    recomp_init_impl();
+}
+
+void recomp_init_state::operator()()
+{
+    if (!game || game == done) return;
+    done = game;
+    std::memset(recomp_fn, 0, sizeof recomp_fn);
+    std::memset(overridden, 0, sizeof overridden);
+    if (game->native_tables)
+        for (const native_entry *const *t = game->native_tables; *t; t++)
+            for (const native_entry *e = *t; e->routine; e++)
+                if (e->address <= RECOMP_ROM_END) recomp_fn[e->address / 2] = e->routine;
+    for (uint32_t a = 0; a <= RECOMP_ROM_END; a += 2)
+        if (!recomp_fn[a / 2]) recomp_fn[a / 2] = patched_fn(a);
+}
+
+bool recomp_no_tables(void)
+{
+    return !game || !game->native_tables || !game->native_tables[0];
+}
+
+native_routine recomp_translated(uint32_t address)
+{
+    if (recomp_no_tables()) return nullptr;
+    for (const native_entry *const *t = game->native_tables; *t; t++)
+        for (const native_entry *e = *t; e->routine; e++)
+            if (e->address == address) return e->routine;
+    return nullptr;
+}
+
+bool machine_override(uint32_t address, native_routine routine)
+{
+    if ((address & 1) || address > RECOMP_ROM_END) return false;
+    if (!routine && !game) return false;
+    recomp_init();
+    uint8_t bit = (uint8_t)(1u << ((address >> 1) & 7));
+    if (routine) {
+        recomp_fn[address / 2] = routine;
+        overridden[address >> 4] |= bit;
+    } else {
+        native_routine below = recomp_translated(address);
+        recomp_fn[address / 2] = below ? below : patched_fn(address);
+        overridden[address >> 4] &= (uint8_t)~bit;
+    }
+    return true;
+}
+
+/* The core's interrupt entry, for a slice that starts outside the
+** interpreter. Returns the cycles the entry cost. */
+static int take_interrupt(void)
+{
+    uint32_t level;
+    if (CPU.nmi_pending) {
+        CPU.nmi_pending = 0;
+        level = 7;
+    } else if (CPU.irq_level > FLAG_INT_MASK) {
+        level = CPU.irq_level >> 8;
+    } else {
+        return 0;
+    }
+    CPU.stop_state &= ~1u;
+    if (CPU.stop_state) return 0;
+    machine_int_ack((int)level);
+    uint32_t vector = 24 + level;
+    uint32_t sr = m68ki_init_exception();
+    FLAG_INT_MASK = level << 8;
+    uint32_t handler = m68ki_read_32(CPU.vbr + (vector << 2));
+    if (handler == 0) handler = m68ki_read_32(CPU.vbr + 0x3C);
+    m68ki_stack_frame_0000(REG_PC, sr, vector);
+    REG_PC = handler;
+    return CPU.exception_cycle_row[vector];
+}
+
+void recomp_run_slice(int target)
+{
+    m68ki_remaining_cycles = target;
+    piece_start = target;
+    int entry = take_interrupt();
+    seg_done = entry;
+    cpu_clock += (uint64_t)entry;
+    m68ki_remaining_cycles = 0;
+    piece_start = 0;
+    bool note_interpreted = recomp_no_tables();
+
+    while (seg_done < target) {
+        uint32_t pc = REG_PC & 0xFFFFFF;
+        if (pc <= RECOMP_ROM_END && CPU.stop_state == 0 && recomp_fn[pc / 2]) {
+            int budget = target - seg_done;
+            m68ki_remaining_cycles = budget;
+            piece_start = budget;
+            bool negative = false;
+            for (;;) {
+                int32_t before = m68ki_remaining_cycles;
+                int32_t r = recomp_fn[pc / 2](pc);
+                int32_t used = before - m68ki_remaining_cycles;
+                note_block(pc, used);
+                if (pc_profile) pc_profile[pc / 2] += (uint32_t)used;
+                pc = (uint32_t)r & 0xFFFFFF;
+                REG_PC = pc;
+                if (r < 0) {
+                    negative = true;
+                    break;
+                }
+                if (pc > RECOMP_ROM_END || !recomp_fn[pc / 2] || m68ki_remaining_cycles <= 0) break;
+            }
+            int used = piece_start - m68ki_remaining_cycles;
+            recomp_charged = 0;
+            stat_native_cycles += (uint64_t)(int64_t)used;
+            cpu_clock += (uint64_t)(int64_t)used;
+            seg_done += used;
+            m68ki_remaining_cycles = 0;
+            piece_start = 0;
+            if (!negative) continue;
+        }
+        piece_start = 1;
+        int32_t n = m68k_execute(1);
+        stat_interp_cycles += (uint64_t)(int64_t)n;
+        cpu_clock += (uint64_t)(int64_t)n;
+        seg_done += n;
+        if (note_interpreted) note_block(pc, n);
+        m68ki_remaining_cycles = 0;
+        piece_start = 0;
+    }
+}

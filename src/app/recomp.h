@@ -1,0 +1,44 @@
+/*
+** Native routines: the table that says which ROM word address has a
+** routine, the hooks installed over it at run time, and the dispatcher that
+** runs a 68000 slice through routines where there are some and the
+** interpreter everywhere else.
+*/
+#ifndef SV_RECOMP_H
+#define SV_RECOMP_H
+
+#include <cstdint>
+
+#include "rom.h"
+
+enum { RECOMP_ROM_END = 0x2FFFFF, RECOMP_ENTRIES = 0x180000, RECOMP_BITMAP = 0x30000 };
+
+/* One routine (or null) per ROM word address, indexed by address / 2. */
+extern native_routine recomp_fn[RECOMP_ENTRIES];
+/* Bit (a >> 1) & 7 of byte a >> 4: the entry holds a run-time hook. */
+extern uint8_t overridden[RECOMP_BITMAP];
+
+/* Builds the table for the current version unless it is already built
+** for it; hooks survive a rebuild for the same version. */
+void recomp_init(void);
+/* Installs routine at an even ROM address, or with a null routine puts
+** back what the table holds there without hooks. False for an odd address,
+** one past the ROM, or a removal without a current version. */
+bool machine_override(uint32_t address, native_routine routine);
+/* The routine the version's translated code has at address, or null. */
+native_routine recomp_translated(uint32_t address);
+/* True when the version carries no translated code. */
+bool recomp_no_tables(void);
+/* Runs one slice of target scaled cycles on the native path; leaves the
+** cycles executed in seg_done. */
+void recomp_run_slice(int target);
+
+/* Game patch routine at address, or null. */
+native_routine patched_fn(uint32_t address);
+
+static inline bool recomp_bit(const uint8_t *bitmap, uint32_t a)
+{
+    return (bitmap[a >> 4] >> ((a >> 1) & 7)) & 1;
+}
+
+#endif

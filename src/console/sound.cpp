@@ -1,0 +1,220 @@
+/*
+** The sound module's core: the FM chip with its host-side timers, the
+** clocks, the mix of FM and PSG at the YM sample rate and the two
+** resamplers to the output rate (linear for "Original", a 16-tap polyphase
+** windowed sinc for "Clean" and "Rich"). State is module-global; the chip
+** is the one object, wrapped in `Ym`.
+*/
+#include "sound.h"
+
+#include <cmath>
+
+int16_t sound_out[SOUND_OUT_FRAMES * 2];
+int32_t sound_out_count = 0;
+int32_t sound_out_rate = 48000;
+int32_t sound_quality = SOUND_ORIGINAL;
+bool sound_pal = false;
+bool sound_fm_enabled = true, sound_psg_enabled = true;
+
+double YM_RATE = 53267.03472222222;
+double PSG_CLOCK = 223721.5625;
+double ym_pending = 0;
+double resample_pos = 0;
+int32_t prev_l = 0, prev_r = 0;
+
+float kernel[SOUND_KERNEL_ROWS][SOUND_KERNEL_TAPS];
+int32_t kernel_rate = 0;
+
+namespace {
+
+/* The FM chip and the two timer countdowns the chip asks the host to run. */
+class Ym {
+public:
+    Ym()
+    {
+        ym2612_init(&chip, set_timer, this);
+        timer[0] = timer[1] = -1;
+    }
+    Ym(const Ym &) = delete;
+    Ym &operator=(const Ym &) = delete;
+
+    void reset()
+    {
+        ym2612_reset(&chip);
+        timer[0] = timer[1] = -1;
+    }
+    void write(unsigned offset, uint8_t data) { ym2612_write(&chip, offset, data); }
+    uint8_t read_status() const { return ym2612_read_status(&chip); }
+    void generate(int32_t out[2]) { ym2612_generate(&chip, out); }
+
+    /* One YM sample of timer time; an expiry may reload through set_timer. */
+    void count_timers()
+    {
+        for (int t = 0; t < 2; t++) {
+            if (timer[t] < 0)
+                continue;
+            int32_t was = timer[t];
+            timer[t] -= 144;
+            if (was <= 144) {
+                timer[t] = -1;
+                ym2612_timer_expired(&chip, t);
+            }
+        }
+    }
+
+    ym2612_chip chip;
+    int32_t timer[2];
+
+private:
+    static void set_timer(void *user, int tnum, int32_t clocks)
+    {
+        static_cast<Ym *>(user)->timer[tnum & 1] = clocks < 0 ? -1 : clocks;
+    }
+};
+
+Ym ym;
+
+float hist_l[32], hist_r[32];
+int32_t hist_at = 0;
+
+int16_t clamp16(double v)
+{
+    if (v < -32768.0)
+        v = -32768.0;
+    if (v > 32767.0)
+        v = 32767.0;
+    return (int16_t)v;
+}
+
+void out_linear(int32_t l, int32_t r, double ratio)
+{
+    double dl = l - prev_l, dr = r - prev_r;
+    double f = resample_pos;
+    while (f < 1.0) {
+        if (sound_out_count < SOUND_OUT_FRAMES) {
+            sound_out[sound_out_count * 2] = clamp16(prev_l + dl * f);
+            sound_out[sound_out_count * 2 + 1] = clamp16(prev_r + dr * f);
+            sound_out_count++;
+        }
+        f += ratio;
+    }
+    resample_pos = f;
+}
+
+int16_t float_to16(float v)
+{
+    if (v < -32768.0f)
+        return -32768;
+    return (int16_t)std::fmin(v, 32767.0f);
+}
+
+void out_sinc(int32_t l, int32_t r, double ratio)
+{
+    hist_l[hist_at] = hist_l[hist_at + 16] = (float)l;
+    hist_r[hist_at] = hist_r[hist_at + 16] = (float)r;
+    hist_at = (hist_at + 1) & 15;
+    const float *hl = hist_l + hist_at, *hr = hist_r + hist_at;
+    double f = resample_pos;
+    while (f < 1.0) {
+        if (sound_out_count < SOUND_OUT_FRAMES) {
+            /* f can sit below 0 only after a state load; use row 0 then */
+            int row = f > 0.0 ? (int)(f * 256.0) : 0;
+            const float *k = kernel[row];
+            float sl = 0.0f, sr = 0.0f;
+            for (int j = 0; j < SOUND_KERNEL_TAPS; j++) {
+                sl += k[j] * hl[j];
+                sr += k[j] * hr[j];
+            }
+            sound_out[sound_out_count * 2] = float_to16(0.5f * sl);
+            sound_out[sound_out_count * 2 + 1] = float_to16(0.5f * sr);
+            sound_out_count++;
+        }
+        f += ratio;
+    }
+    resample_pos = f;
+}
+
+} // namespace
+
+ym2612_chip *sound_fm_chip(void)
+{
+    return &ym.chip;
+}
+
+int32_t *sound_fm_timers(void)
+{
+    return ym.timer;
+}
+
+void sound_reset(void)
+{
+    YM_RATE = sound_pal ? 7600489.0 / 144.0 : 7670453.0 / 144.0;
+    PSG_CLOCK = sound_pal ? 3546893.0 / 16.0 : 3579545.0 / 16.0;
+    kernel_rate = 0;
+    ym.reset();
+    psg_reset();
+    resample_pos = 0;
+    ym_pending = 0;
+    sound_out_count = 0;
+}
+
+uint8_t ym_read(void)
+{
+    return ym.read_status();
+}
+
+void ym_write(int port, uint8_t value)
+{
+    ym.write((unsigned)port & 3, value);
+}
+
+void sound_build_kernel(void)
+{
+    double fc = std::fmin(0.45, sound_out_rate * 0.5 * 0.9 / YM_RATE);
+    for (int r = 0; r < SOUND_KERNEL_ROWS; r++) {
+        for (int j = 0; j < SOUND_KERNEL_TAPS; j++) {
+            double x = (j - 7) - r / 256.0;
+            double s = x == 0.0 ? 2.0 * fc : std::sin(2.0 * M_PI * fc * x) / (M_PI * x);
+            double w = std::fabs(x) < 8.0
+                           ? 0.42 + 0.5 * std::cos(M_PI * x / 8.0) + 0.08 * std::cos(2.0 * M_PI * x / 8.0)
+                           : 0.0;
+            kernel[r][j] = (float)(w * s);
+        }
+        double sum = 0.0;
+        for (int j = 0; j < SOUND_KERNEL_TAPS; j++)
+            sum += kernel[r][j];
+        for (int j = 0; j < SOUND_KERNEL_TAPS; j++)
+            kernel[r][j] = (float)(kernel[r][j] / sum);
+    }
+    kernel_rate = sound_out_rate;
+}
+
+void sound_advance(int32_t cycles)
+{
+    /* a rate the device could never report would stall the loops below */
+    if (sound_out_rate <= 0)
+        return;
+    const double ratio = YM_RATE / sound_out_rate;
+    const double step = PSG_CLOCK / YM_RATE;
+    const bool smooth = sound_quality != SOUND_ORIGINAL;
+    ym_pending += cycles / 144.0;
+    while (ym_pending >= 1.0) {
+        ym_pending -= 1.0;
+        int32_t fm[2];
+        ym.generate(fm);
+        ym.count_timers();
+        int32_t p = psg_sample(step, smooth);
+        int32_t l = (sound_psg_enabled ? p : 0) + (sound_fm_enabled ? 6 * fm[0] : 0);
+        int32_t r = (sound_psg_enabled ? p : 0) + (sound_fm_enabled ? 6 * fm[1] : 0);
+        if (!smooth) {
+            out_linear(l, r, ratio);
+        } else {
+            if (kernel_rate != sound_out_rate)
+                sound_build_kernel();
+            out_sinc(l, r, ratio);
+        }
+        resample_pos -= 1.0;
+        prev_l = l;
+        prev_r = r;
+    }
+}

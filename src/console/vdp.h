@@ -1,0 +1,217 @@
+/*
+** The video display processor: its memories and registers behind the
+** 68000 ports, the colour pipeline that turns CRAM words into screen
+** colours, the mode 5 line renderer and the layered capture of each frame
+** (`hd_frame`) that the HD renderer rebuilds pictures from.
+*/
+#ifndef SV_VDP_H
+#define SV_VDP_H
+
+#include <cstddef>
+#include <cstdint>
+
+/* ---- state (vdp_ports.cpp) ---- */
+
+/* Saved whole by save states; the offsets are a file layout. */
+struct vdp_state {
+    uint8_t vram[65536];   /* console byte order: high byte of a word at the even address */
+    uint16_t cram[64];     /* colour words, always & 0x0EEE */
+    uint16_t vsram[40];    /* vertical scroll, always & 0x07FF */
+    uint8_t reg[24];
+    uint16_t address;      /* advanced by register 15 after every data access */
+    uint8_t code;          /* CD0-CD5 of the last command */
+    uint8_t second_pending; /* 1 between the two words of a command */
+    uint8_t fill_pending;  /* 1 while a VRAM fill waits for its data word */
+    uint8_t reserved0[3];
+    uint16_t status;       /* kept bits 5 (collision) and 6 (overflow) */
+    uint8_t reserved1[2];
+    int32_t line;          /* scanline being emulated, set by the machine driver */
+    int32_t hint_counter;  /* kept by the machine driver */
+    uint8_t vint_pending;
+    uint8_t hint_pending;
+    uint8_t reserved2[10];
+};
+static_assert(sizeof(vdp_state) == 65800);
+static_assert(offsetof(vdp_state, cram) == 65536);
+static_assert(offsetof(vdp_state, vsram) == 65664);
+static_assert(offsetof(vdp_state, reg) == 65744);
+static_assert(offsetof(vdp_state, address) == 65768);
+static_assert(offsetof(vdp_state, status) == 65776);
+static_assert(offsetof(vdp_state, line) == 65780);
+
+extern vdp_state vdp;
+
+/* Written by the shell when it applies the settings. */
+struct vdp_options {
+    int widescreen;          /* extra width per side in pixels, 0-80, even */
+    uint8_t no_sprite_limit;
+    uint8_t sides_masked;    /* set once per frame by the shell */
+    int hide_layers;         /* bit 0 plane A, bit 1 plane B, bit 2 sprites */
+    uint8_t capture;         /* fill hd_frame */
+    uint8_t outfit;
+    uint8_t texpack;
+    int color_tone;          /* 0 Original, 1 Warm, 2 Cool, 3 Vivid */
+    int color_blind;         /* 0 off, 1 protanopia, 2 deuteranopia, 3 tritanopia */
+};
+
+extern vdp_options vdp_opts;
+
+/* VRAM write trace window; tracing is on while lo < hi. */
+extern uint32_t vdp_trace_lo, vdp_trace_hi;
+/* The 68000's previous PC for trace lines; set by whoever runs the core
+** (the console library does not link it). Null prints 0. */
+extern uint32_t (*vdp_trace_pc)(void);
+
+enum { VDP_STATE_SIZE = 65800 };
+/* The record in its saved byte layout, and back. */
+void vdp_state_pack(uint8_t out[VDP_STATE_SIZE]);
+void vdp_state_unpack(const uint8_t in[VDP_STATE_SIZE]);
+
+/* Clears the whole record. */
+void vdp_reset(void);
+/* Port access at 0xC00000-0xC0001F; only address bits 0-4 count. */
+uint32_t vdp_read16(uint32_t address);
+void vdp_write16(uint32_t address, uint32_t value);
+uint32_t vdp_read8(uint32_t address);
+void vdp_write8(uint32_t address, uint32_t value);
+/* 320 in 40-cell mode, else 256. */
+int vdp_screen_width(void);
+/* 240 in 30-row mode, else 224. */
+int vdp_screen_height(void);
+/* The interrupt level the VDP presents: 6, 4 or 0. */
+int vdp_irq_level(void);
+/* The VRAM copy of registers 19-22 to the port address. */
+void dma_copy(void);
+
+/* ---- colour pipeline (vdp_color.cpp) ---- */
+
+extern const uint8_t LEVEL_NORMAL[8], LEVEL_SHADOW[8], LEVEL_HIGHLIGHT[8];
+/* By level (0 shadow, 1 normal, 2 highlight) and colour B × 64 + G × 8 + R. */
+extern uint32_t rgb_lut[3][512];
+extern int lut_tone, lut_blind;
+
+/* Rebuilds rgb_lut when the tone or colour-blind mode of vdp_opts differs
+** from what it was built for. The shell calls it on the main thread after
+** changing the settings; nothing inside a line does. */
+void vdp_color_refresh(void);
+/* 0x00RRGGBB of a CRAM word at level 0-2, from the current table. */
+uint32_t rgb(uint16_t color, int level);
+uint32_t vdp_color_rgb(uint16_t color);
+/* Plain normal level, never graded. */
+uint32_t vdp_color_raw(uint16_t color);
+/* The visible colour of one position from three layer_pixel words and the
+** backdrop CRAM word, with shadow/highlight when sh is non-zero. */
+uint32_t vdp_compose(uint32_t a, uint32_t b, uint32_t s, uint16_t backdrop, uint8_t sh);
+/* vdp_compose over n positions. */
+void vdp_compose_row(const uint32_t *a, const uint32_t *b, const uint32_t *s, uint16_t backdrop,
+                     uint8_t sh, uint32_t *out, int n);
+
+/* ---- line renderer (vdp_render.cpp) ---- */
+
+/* Draws visible line 0-239 into row (256 or 320 plus twice the extra
+** width pixels of 0x00RRGGBB) and, while capturing, fills hd_frame. */
+void vdp_render_line(int line, uint32_t *row);
+
+/* ---- capture record (vdp_capture.cpp) ---- */
+
+/* bits 0-15 CRAM colour, 16-19 index, 20-21 palette, 22 priority,
+** 23 window pixel (plane A only), 24-31 zero. */
+typedef uint32_t layer_pixel;
+/* bits 0-2 tile column, 3-5 tile row, 6 vflip, 7 hflip, 8-23 pack image. */
+typedef uint32_t tile_key_word;
+
+struct hd_sprite_image {
+    uint8_t shown;
+    uint8_t pad0[3];
+    int32_t order;
+    int32_t x, y;
+    int32_t width, height;
+    int32_t shift;
+    uint16_t attr;
+    uint8_t hero;
+    uint8_t resting;
+    layer_pixel px[32][32];
+    tile_key_word key[32][32];
+};
+static_assert(sizeof(hd_sprite_image) == 8224);
+static_assert(offsetof(hd_sprite_image, order) == 4);
+static_assert(offsetof(hd_sprite_image, shift) == 24);
+static_assert(offsetof(hd_sprite_image, attr) == 28);
+static_assert(offsetof(hd_sprite_image, hero) == 30);
+static_assert(offsetof(hd_sprite_image, resting) == 31);
+static_assert(offsetof(hd_sprite_image, px) == 32);
+static_assert(offsetof(hd_sprite_image, key) == 4128);
+
+enum { HD_ROWS = 240, HD_COLS = 480, HD_SPRITES = 80 };
+
+/* Line flags. */
+enum { HD_LINE_DRAWN = 1, HD_LINE_SH = 2, HD_LINE_VS2 = 4 };
+
+/* Written whole into preview files: the layout is a file format. */
+struct hd_source_frame {
+    int32_t width, height, extra;
+    uint8_t sides_masked;
+    uint8_t pad0[3];
+    layer_pixel a[HD_ROWS][HD_COLS];
+    layer_pixel b[HD_ROWS][HD_COLS];
+    layer_pixel s[HD_ROWS][HD_COLS];
+    tile_key_word key_a[HD_ROWS][HD_COLS];
+    tile_key_word key_b[HD_ROWS][HD_COLS];
+    tile_key_word key_s[HD_ROWS][HD_COLS];
+    int16_t backdrop[HD_ROWS];
+    uint8_t flags[HD_ROWS];
+    uint16_t hscroll_a[HD_ROWS], hscroll_b[HD_ROWS];
+    uint16_t vscroll_a[HD_ROWS], vscroll_b[HD_ROWS];
+    hd_sprite_image sprite[HD_SPRITES];
+    int32_t sprite_count;
+    uint8_t masking;
+    uint8_t pad1[3];
+};
+static_assert(sizeof(hd_source_frame) == 3425384);
+static_assert(offsetof(hd_source_frame, sides_masked) == 12);
+static_assert(offsetof(hd_source_frame, a) == 16);
+static_assert(offsetof(hd_source_frame, b) == 460816);
+static_assert(offsetof(hd_source_frame, s) == 921616);
+static_assert(offsetof(hd_source_frame, key_a) == 1382416);
+static_assert(offsetof(hd_source_frame, key_b) == 1843216);
+static_assert(offsetof(hd_source_frame, key_s) == 2304016);
+static_assert(offsetof(hd_source_frame, backdrop) == 2764816);
+static_assert(offsetof(hd_source_frame, flags) == 2765296);
+static_assert(offsetof(hd_source_frame, hscroll_a) == 2765536);
+static_assert(offsetof(hd_source_frame, hscroll_b) == 2766016);
+static_assert(offsetof(hd_source_frame, vscroll_a) == 2766496);
+static_assert(offsetof(hd_source_frame, vscroll_b) == 2766976);
+static_assert(offsetof(hd_source_frame, sprite) == 2767456);
+static_assert(offsetof(hd_source_frame, sprite_count) == 3425376);
+static_assert(offsetof(hd_source_frame, masking) == 3425380);
+
+extern hd_source_frame hd_frame;
+/* Counts captured frames; caches of the HD renderer key on it. */
+extern int hd_serial;
+
+/* The renderer's side of the capture; each is a no-op unless capturing. */
+void vdp_capture_frame_start(int width, int extra, uint8_t sides_masked);
+void vdp_capture_line_start(int line, uint16_t backdrop, uint16_t hs_a, uint16_t hs_b);
+void vdp_capture_line_end(int line, uint8_t flags, const layer_pixel *a, const layer_pixel *b,
+                          const layer_pixel *s, const tile_key_word *ka, const tile_key_word *kb,
+                          const tile_key_word *ks, int n);
+/* Opens sprite record n unless it is open this frame. */
+void vdp_capture_sprite_open(int n, int order, int x, int y, int width, int height, int shift,
+                             uint16_t attr, uint8_t hero);
+void vdp_capture_sprite_pixel(int n, int row, int column, layer_pixel px, tile_key_word key);
+
+/* ---- services of other modules that the renderer calls ---- */
+
+/* Marks the table entries of the hero's sprites. */
+void motion_player_entries(const uint8_t *entries, int n, uint8_t marks[80]);
+/* True when a game object owns hardware sprite i this frame. */
+bool motion_entry_owner(int sprite, uint32_t *address, uint16_t *id);
+/* Pack image of a tile in a palette, 0 = none. */
+uint16_t texpack_tile(int tile, int palette);
+void texpack_frame(void);
+/* Unscaled 68000 cycles elapsed in the current line. */
+int machine_cycles_in_line(void);
+/* The PSG's port. */
+void psg_write(uint8_t value);
+
+#endif

@@ -1,0 +1,42 @@
+/*
+** Interim versions of the services the VDP renderer asks of modules not
+** built yet: sprite owners and texture packs. Each answers as if nothing
+** were known, unless a test sets `vdp_standin`. Each owner module
+** replaces its part of this file.
+*/
+#include "vdp.h"
+#include "vdp_standins.h"
+
+#include <cstring>
+
+vdp_standin_knobs vdp_standin;
+
+/* STAND-IN for the sprite-owner tracker's hero marks. */
+void motion_player_entries(const uint8_t *entries, int n, uint8_t marks[80])
+{
+    (void)entries;
+    for (int i = 0; i < 80; i++) marks[i] = i < n ? vdp_standin.hero[i] : 0;
+}
+
+/* STAND-IN for the sprite-owner tracker's owner query. */
+bool motion_entry_owner(int sprite, uint32_t *address, uint16_t *id)
+{
+    if (sprite < 0 || sprite >= 80 || !vdp_standin.owned[sprite]) return false;
+    *address = 0xFF19E8;
+    *id = 0;
+    return true;
+}
+
+/* STAND-IN for the texture packs: one image index for every tile. */
+uint16_t texpack_tile(int tile, int palette)
+{
+    (void)tile;
+    (void)palette;
+    return vdp_standin.pack_image;
+}
+
+/* STAND-IN for the texture packs' frame stamp. */
+void texpack_frame(void)
+{
+    vdp_standin.pack_frames++;
+}
