@@ -1,7 +1,6 @@
 /*
 ** Entry points of the console devices that the memory map reaches: the VDP
-** ports, the YM2612 and the PSG. Each device module defines them; until it
-** exists, console_standins.cpp does.
+** ports (vdp_ports.cpp), the YM2612 and the PSG (the sound module).
 */
 #ifndef SV_CONSOLE_DEVICES_H
 #define SV_CONSOLE_DEVICES_H
