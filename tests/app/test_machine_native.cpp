@@ -13,6 +13,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -97,7 +99,10 @@ TEST_F(Native, InterpretedStepsAndRoutinesAreCounted)
     uint64_t native = stat_native_cycles, interp = stat_interp_cycles, total = stat_total_cycles;
     machine_run_frame(nullptr, 0);
     EXPECT_EQ(stat_native_cycles, native);
-    EXPECT_EQ(stat_total_cycles - total, stat_interp_cycles - interp);
+    /* The rest are interrupt entries made at the start of a slice. */
+    uint64_t entries = (stat_total_cycles - total) - (stat_interp_cycles - interp);
+    EXPECT_EQ(entries % 44, 0u);
+    EXPECT_LE(entries, 44u * 3);
 }
 
 /* The instruction at the game-frame point, `bra.s` back to the main loop:
@@ -163,7 +168,9 @@ TEST_F(Native, VerificationReportsTheFirstDifferenceOnce)
             std::snprintf(want, sizeof want, "native=00FF1A72 interpreter=0000%02X%02X\n", v ^ 0x5A, v);
             EXPECT_NE(err.find(want), std::string::npos) << err;
         }
-        if (std::string(c.name) == "cycles") EXPECT_NE(err.find("native=0000000C interpreter=0000000A"), std::string::npos) << err;
+        if (std::string(c.name) == "cycles") {
+            EXPECT_NE(err.find("native=0000000C interpreter=0000000A"), std::string::npos) << err;
+        }
     }
 }
 
@@ -185,7 +192,9 @@ TEST_F(Native, HooksAreNotVerifiedAndVerifyLeavesTheCourseAlone)
         }
         testing::internal::GetCapturedStderr();
         recomp_fn[a / 2] = nullptr;
-        if (verify) EXPECT_GT(verify_failed, failed);
+        if (verify) {
+            EXPECT_GT(verify_failed, failed);
+        }
     }
     /* The routine ran only on the side: the interpreter's course is kept. */
     EXPECT_EQ(runs[0], runs[1]);
