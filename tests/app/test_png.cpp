@@ -69,7 +69,7 @@ bytes stored_zlib(const bytes &raw)
     return z;
 }
 
-struct png_spec {
+struct png_desc {
     uint32_t w, h;
     uint8_t depth, ctype, interlace;
     bytes rows;                          /* filtered row data */
@@ -77,7 +77,7 @@ struct png_spec {
     bool good_crc = true;
 };
 
-bytes make_png(const png_spec &s)
+bytes make_png(const png_desc &s)
 {
     bytes b = {137, 80, 78, 71, 13, 10, 26, 10};
     bytes ihdr;
@@ -280,7 +280,7 @@ TEST(PngRead, AcceptsAndRejects)
     bytes grey_row = {0, 0x80};
     struct {
         const char *what;
-        png_spec spec;
+        png_desc desc;
         bool ok;
         std::vector<uint32_t> want;
     } cases[] = {
@@ -301,7 +301,7 @@ TEST(PngRead, AcceptsAndRejects)
     };
     for (auto &c : cases) {
         std::string p = temp_path("in.png");
-        spit(p, make_png(c.spec));
+        spit(p, make_png(c.desc));
         int w = -1, h = -1;
         uint32_t *px = png_read(p.c_str(), &w, &h);
         EXPECT_EQ(px != nullptr, c.ok) << c.what;
