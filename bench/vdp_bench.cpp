@@ -1,9 +1,9 @@
 /*
 ** Line renderer speed on a busy scene: both planes full of varied tiles
 ** with per-line scroll, a window over the top rows, 80 sprites spread over
-** the screen, HD capture on as the product runs it. Prints
-** "vdp: N us a frame" for 224 lines at width 320, then with the widest
-** widescreen border; --smoke runs briefly.
+** the screen. Prints "vdp: N us a frame" for 224 lines at width 320 and
+** with the widest widescreen border, for the native picture and again with
+** the HD capture on; --smoke runs briefly.
 */
 #include "vdp.h"
 
@@ -62,11 +62,11 @@ static void build_scene(void)
     vdp.vsram[1] = 9;
 }
 
-static double frame_us(int extra, int frames)
+static double frame_us(int extra, bool capture, int frames)
 {
     static uint32_t fb[480 * 240];
     vdp_opts.widescreen = extra;
-    vdp_opts.capture = 1;
+    vdp_opts.capture = capture;
     auto t0 = std::chrono::steady_clock::now();
     for (int f = 0; f < frames; f++)
         for (int l = 0; l < 224; l++) vdp_render_line(l, fb + l * 480);
@@ -79,8 +79,11 @@ int main(int argc, char **argv)
     bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     int frames = smoke ? 3 : 2000;
     build_scene();
-    frame_us(0, smoke ? 1 : 50);
-    std::printf("vdp: %.0f us a frame\n", frame_us(0, frames));
-    std::printf("vdp: %.0f us a frame (width %d)\n", frame_us(80, frames), 320 + 2 * 80);
+    frame_us(0, true, smoke ? 1 : 50);
+    for (bool capture : {false, true}) {
+        const char *what = capture ? ", HD capture" : "";
+        std::printf("vdp: %.0f us a frame (width 320%s)\n", frame_us(0, capture, frames), what);
+        std::printf("vdp: %.0f us a frame (width %d%s)\n", frame_us(80, capture, frames), 320 + 2 * 80, what);
+    }
     return 0;
 }

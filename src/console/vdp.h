@@ -105,6 +105,11 @@ uint32_t vdp_compose(uint32_t a, uint32_t b, uint32_t s, uint16_t backdrop, uint
 /* vdp_compose over n positions. */
 void vdp_compose_row(const uint32_t *a, const uint32_t *b, const uint32_t *s, uint16_t backdrop,
                      uint8_t sh, uint32_t *out, int n);
+/* vdp_compose over n positions given as line-buffer bytes (bits 0-3 index,
+** 4-5 palette, 6 priority, 7 ignored) under the given CRAM: the same
+** colours as composing their layer words, without building them. */
+void vdp_compose_line(const uint8_t *a, const uint8_t *b, const uint8_t *s, const uint16_t cram[64],
+                      uint16_t backdrop, uint8_t sh, uint32_t *out, int n);
 
 /* ---- line renderer (vdp_render.cpp) ---- */
 

@@ -42,9 +42,10 @@ void vdp_capture_line_end(int line, uint8_t flags, const layer_pixel *a, const l
     if (n > HD_COLS) n = HD_COLS;
     size_t bytes = (size_t)n * sizeof(layer_pixel);
     hd_frame.flags[line] = flags;
-    std::memcpy(hd_frame.a[line], a, bytes);
-    std::memcpy(hd_frame.b[line], b, bytes);
-    std::memcpy(hd_frame.s[line], s, bytes);
+    /* The line renderer builds its layer rows in place. */
+    if (a != hd_frame.a[line]) std::memcpy(hd_frame.a[line], a, bytes);
+    if (b != hd_frame.b[line]) std::memcpy(hd_frame.b[line], b, bytes);
+    if (s != hd_frame.s[line]) std::memcpy(hd_frame.s[line], s, bytes);
     if (vdp_opts.texpack) {
         std::memcpy(hd_frame.key_a[line], ka, bytes);
         std::memcpy(hd_frame.key_b[line], kb, bytes);

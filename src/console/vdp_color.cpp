@@ -174,3 +174,75 @@ void vdp_compose_row(const uint32_t *a, const uint32_t *b, const uint32_t *s, ui
 {
     for (int i = 0; i < n; i++) out[i] = compose_one(a[i], b[i], s[i], backdrop, sh);
 }
+
+namespace {
+
+/* Presence and priority of a line-buffer byte, as layer_bits of its word. */
+struct byte_tables {
+    uint8_t bits[256];
+    uint8_t shift[64]; /* where the shown byte sits in a | b << 8 | s << 16; 24 reads 0 */
+};
+
+constexpr byte_tables make_byte_tables(void)
+{
+    byte_tables t{};
+    for (int v = 0; v < 256; v++) t.bits[v] = (uint8_t)((v & 15 ? 1 : 0) | (v & 0x40 ? 2 : 0));
+    const uint8_t at[4] = {24, 0, 8, 16};
+    for (int k = 0; k < 64; k++) t.shift[k] = at[pick.v[k]];
+    return t;
+}
+
+constexpr byte_tables bytes = make_byte_tables();
+
+} // namespace
+
+void vdp_compose_line(const uint8_t *a, const uint8_t *b, const uint8_t *s, const uint16_t cram[64],
+                      uint16_t backdrop, uint8_t sh, uint32_t *out, int n)
+{
+    /* Colours by palette byte; index 0 of every palette line stands for the
+    ** backdrop, as no layer shows a transparent pixel. */
+    uint32_t col[3][64];
+    int lo = sh ? 0 : 1, hi = sh ? 2 : 1;
+    for (int l = lo; l <= hi; l++)
+        for (int i = 0; i < 64; i++) col[l][i] = rgb_lut[l][color_index(i & 15 ? cram[i] : backdrop)];
+    if (!sh) {
+        /* The shown byte by the same order as the pick table, lowest first
+        ** so the later choices win; straight-line, so it runs many bytes at a time. */
+        uint8_t shown[HD_COLS];
+        if (n > HD_COLS) n = HD_COLS;
+        for (int i = 0; i < n; i++) {
+            uint8_t av = a[i], bv = b[i], sv = s[i];
+            /* 0xFF where opaque, and where opaque with priority. */
+            uint8_t oa = (uint8_t)-(uint8_t)((av & 15) != 0), ob = (uint8_t)-(uint8_t)((bv & 15) != 0),
+                    os = (uint8_t)-(uint8_t)((sv & 15) != 0);
+            uint8_t ha = oa & (uint8_t)-(uint8_t)(av >> 6 & 1), hb = ob & (uint8_t)-(uint8_t)(bv >> 6 & 1),
+                    hs = os & (uint8_t)-(uint8_t)(sv >> 6 & 1);
+            uint8_t r = bv & ob;
+            r = (uint8_t)((r & ~oa) | (av & oa));
+            r = (uint8_t)((r & ~os) | (sv & os));
+            r = (uint8_t)((r & ~hb) | (bv & hb));
+            r = (uint8_t)((r & ~ha) | (av & ha));
+            r = (uint8_t)((r & ~hs) | (sv & hs));
+            shown[i] = r & 0x3F;
+        }
+        const uint32_t *c = col[1];
+        for (int i = 0; i < n; i++) out[i] = c[shown[i]];
+        return;
+    }
+    for (int i = 0; i < n; i++) {
+        uint32_t w = a[i] | (uint32_t)b[i] << 8 | (uint32_t)s[i] << 16;
+        uint32_t k = bytes.bits[a[i]] | bytes.bits[b[i]] << 2 | bytes.bits[s[i]] << 4;
+        int v = (a[i] | b[i]) & 0x40 ? 1 : 0;
+        if (pick.v[k] != 3) {
+            out[i] = col[v][(w >> bytes.shift[k]) & 0x3F];
+            continue;
+        }
+        uint32_t pi = s[i] & 0x3Fu;
+        if (pi < 0x3E) {
+            out[i] = col[s[i] & 0x40 ? 1 : v][pi];
+            continue;
+        }
+        /* Palette 3 colours 14 and 15 are operators on what lies under them. */
+        out[i] = col[pi == 0x3E ? v + 1 : 0][(w >> bytes.shift[k & 15]) & 0x3F];
+    }
+}

@@ -2,36 +2,87 @@
 ** The mode 5 line renderer: planes B and A, the window, the sprite list
 ** with its per-line limits, then composition of the three line buffers into
 ** one row of 0x00RRGGBB pixels, at the console width plus the widescreen
-** border on each side. Owns the line buffers, their tile keys and the
-** hero marks of the frame; fills `hd_frame` through vdp_capture.cpp.
+** border on each side. Owns the line buffers, their tile keys, the hero
+** marks of the frame and the decoded sprite-list walk; fills `hd_frame`
+** through vdp_capture.cpp, layer rows in place.
+**
+** Planes and the window are drawn a tile row at a time: the four pattern
+** bytes become eight buffer bytes in one 64-bit word (leftmost pixel in the
+** low byte), flips by table, so the inner loops do no per-pixel work.
 */
 #include "vdp.h"
 
+#include <bit>
 #include <cstring>
+
+static_assert(std::endian::native == std::endian::little, "tile rows are stored eight bytes at a time");
 
 namespace {
 
 /* Line buffers, one byte per position: bits 0-3 index, 4-5 palette,
-** 6 priority, 7 window pixel (A) or outfit mark (sprites). */
-uint8_t line_a[HD_COLS], line_b[HD_COLS], line_s[HD_COLS];
+** 6 priority, 7 window pixel (A) or outfit mark (sprites). Planes store
+** whole tile rows, so their buffers have room for the overrun. */
+uint8_t line_a[HD_COLS + 8], line_b[HD_COLS + 8], line_s[HD_COLS];
 tile_key_word ref_a[HD_COLS], ref_b[HD_COLS], ref_s[HD_COLS];
 uint8_t player_entry[HD_SPRITES];
+
+/* The sprite-list walk of the last line: entry numbers in walk order with
+** their top rows and heights, kept while the table bytes stay the same. */
+struct walk_step {
+    uint8_t n;
+    uint8_t size;
+    int16_t top;
+};
+walk_step walk_list[HD_SPRITES];
+int walk_len;
+bool walk_kept;
+uint32_t walk_sat;
+int walk_entries;
+uint8_t walk_bytes[HD_SPRITES * 8];
+
+constexpr uint64_t ONES = 0x0101010101010101ull;
+
+/* Pattern byte to its two indices as two bytes, left pixel low. */
+struct nibble_table {
+    uint16_t v[256];
+};
+
+constexpr nibble_table make_nibbles(void)
+{
+    nibble_table t{};
+    for (int v = 0; v < 256; v++) t.v[v] = (uint16_t)((v >> 4) | (v & 15) << 8);
+    return t;
+}
+
+constexpr nibble_table nib = make_nibbles();
 
 inline uint16_t vram16(uint32_t a)
 {
     return (uint16_t)(vdp.vram[a & 0xFFFF] << 8 | vdp.vram[(a + 1) & 0xFFFF]);
 }
 
-/* The four pattern bytes of one tile row as eight nibbles, left first. */
-inline uint32_t pattern_row(uint32_t tile, uint32_t row)
+/* The eight indices of one tile row in screen order, one per byte; a
+** horizontal flip reverses the bytes (a select, as names flip at random). */
+inline uint64_t tile_row(uint32_t tile, uint32_t row, bool hflip)
 {
     const uint8_t *p = vdp.vram + ((tile * 32 + row * 4) & 0xFFFF);
-    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
+    uint64_t ix = (uint64_t)nib.v[p[0]] | (uint64_t)nib.v[p[1]] << 16 | (uint64_t)nib.v[p[2]] << 32 |
+                  (uint64_t)nib.v[p[3]] << 48;
+    uint64_t mirrored = __builtin_bswap64(ix);
+    return hflip ? mirrored : ix;
 }
 
-inline uint32_t nibble(uint32_t bits, uint32_t col)
+/* Buffer bytes of eight indices: priority on all, palette on the opaque. */
+inline uint64_t tile_bytes(uint64_t ix, uint32_t hi, uint32_t pal)
 {
-    return (bits >> (28 - 4 * col)) & 0xF;
+    /* Indices are at most 15, so adding 0x7F carries into bit 7 only for non-zero ones. */
+    uint64_t opaque = ((ix + 0x7F * ONES) & 0x80 * ONES) >> 7;
+    return ix | opaque * pal | ONES * hi;
+}
+
+inline void store8(uint8_t *p, uint64_t v)
+{
+    std::memcpy(p, &v, 8);
 }
 
 inline tile_key_word tile_key(uint16_t pack, uint16_t name, uint32_t row, uint32_t col)
@@ -47,7 +98,9 @@ uint16_t hscroll(int line, int plane)
     return vram16((uint32_t)vdp.reg[13] * 0x400 + (uint32_t)entry * 4 + (uint32_t)plane * 2) & 0x3FF;
 }
 
-/* One line of plane A (0) or B (1), eight pixels per name fetch. */
+/* One line of plane A (0) or B (1), one name fetch per run of pixels that
+** share a tile and a vertical scroll. Every run stores a whole tile row
+** from its first pixel on; the next run overwrites what lies past its end. */
 void draw_plane(uint8_t *buf, int len, int extra, int line, uint32_t base, int plane)
 {
     static const int widths[4] = {32, 64, 32, 128};
@@ -65,6 +118,26 @@ void draw_plane(uint8_t *buf, int len, int extra, int line, uint32_t base, int p
     uint16_t pack = 0;
     int vs = vdp.vsram[plane];
     int x = -extra, end = len - extra;
+    if (!cell2 && !tp) {
+        /* One scroll for the whole line: the first tile is stored shifted,
+        ** the rest land on eight-byte steps. */
+        int row = (vs + line) & rowmask;
+        uint32_t rowaddr = base + (uint32_t)((row >> 3) * wcells) * 2;
+        uint32_t trow = (uint32_t)(row & 7);
+        int px = x - hs;
+        int c0 = px & 7, col = px >> 3;
+        uint8_t *out = buf - c0;
+        for (int p = -c0; p < len; p += 8, col++, out += 8) {
+            uint16_t name = vram16(rowaddr + (uint32_t)(col & (wcells - 1)) * 2);
+            uint64_t ix = tile_row(name & 0x7FF, trow ^ ((name >> 12 & 1) * 7u), name & 0x800);
+            uint64_t v = tile_bytes(ix, (uint32_t)(name >> 15) << 6, (uint32_t)((name >> 13) & 3) << 4);
+            if (p < 0)
+                store8(buf, v >> (8 * c0));
+            else
+                store8(out, v);
+        }
+        return;
+    }
     while (x < end) {
         int px = x - hs;
         int n = 8 - (px & 7);
@@ -79,24 +152,22 @@ void draw_plane(uint8_t *buf, int len, int extra, int line, uint32_t base, int p
         int row = (vs + line) & rowmask;
         int col = (px >> 3) & (wcells - 1);
         uint16_t name = vram16(base + (uint32_t)((row >> 3) * wcells + col) * 2);
-        uint32_t trow = (uint32_t)(row & 7);
-        if (name & 0x1000) trow = 7 - trow;
-        uint32_t bits = pattern_row(name & 0x7FF, trow);
-        uint8_t hi = (uint8_t)((name >> 15) << 6);
-        uint8_t pal = (uint8_t)(((name >> 13) & 3) << 4);
+        uint32_t trow = (uint32_t)(row & 7) ^ ((name >> 12 & 1) * 7u);
         bool hflip = name & 0x800;
-        if (tp && name != prev_name) {
-            pack = texpack_tile(name & 0x7FF, (name >> 13) & 3);
-            prev_name = name;
-        }
-        uint8_t *out = buf + x + extra;
+        uint64_t ix = tile_row(name & 0x7FF, trow, hflip);
         int c0 = px & 7;
-        for (int i = 0; i < n; i++) {
-            uint32_t c = (uint32_t)(c0 + i);
-            if (hflip) c = 7 - c;
-            uint32_t idx = nibble(bits, c);
-            out[i] = idx ? (uint8_t)(hi | pal | idx) : hi;
-            if (tp) ref[x + extra + i] = tile_key(pack, name, trow, c);
+        store8(buf + x + extra,
+               tile_bytes(ix, (uint32_t)(name >> 15) << 6, (uint32_t)((name >> 13) & 3) << 4) >> (8 * c0));
+        if (tp) {
+            if (name != prev_name) {
+                pack = texpack_tile(name & 0x7FF, (name >> 13) & 3);
+                prev_name = name;
+            }
+            for (int i = 0; i < n; i++) {
+                uint32_t c = (uint32_t)(c0 + i);
+                if (hflip) c = 7 - c;
+                ref[x + extra + i] = tile_key(pack, name, trow, c);
+            }
         }
         x += n;
     }
@@ -133,18 +204,64 @@ void draw_window(int len, int extra, int line, bool capture)
     int wcells = h40 ? 64 : 32;
     uint32_t rowbase = base + (uint32_t)((line >> 3) * wcells) * 2;
     bool tp = vdp_opts.texpack;
-    uint8_t mark = capture ? 0x80 : 0;
-    for (int x = lo; x < hi; x++) {
+    uint64_t mark = capture ? 0x80 * ONES : 0;
+    for (int x = lo; x < hi;) {
+        int c0 = x & 7;
+        int n = 8 - c0;
+        if (n > hi - x) n = hi - x;
         uint16_t name = vram16(rowbase + (uint32_t)((x >> 3) & (wcells - 1)) * 2);
-        uint32_t trow = (uint32_t)(line & 7), c = (uint32_t)(x & 7);
+        uint32_t trow = (uint32_t)(line & 7);
         if (name & 0x1000) trow = 7 - trow;
-        if (name & 0x800) c = 7 - c;
-        uint32_t idx = nibble(pattern_row(name & 0x7FF, trow), c);
-        uint8_t v = (uint8_t)(((name >> 15) << 6) | mark);
-        if (idx) v |= (uint8_t)(((name >> 13) & 3) << 4 | idx);
-        line_a[x + extra] = v;
-        if (tp) ref_a[x + extra] = tile_key(texpack_tile(name & 0x7FF, (name >> 13) & 3), name, trow, c);
+        bool hflip = name & 0x800;
+        uint64_t v = tile_bytes(tile_row(name & 0x7FF, trow, hflip), (uint32_t)(name >> 15) << 6,
+                                (uint32_t)((name >> 13) & 3) << 4) | mark;
+        v >>= 8 * c0;
+        uint8_t *out = line_a + x + extra;
+        /* Plane A goes on past the window's end, so no overrun here. */
+        if (n == 8)
+            store8(out, v);
+        else
+            for (int i = 0; i < n; i++) out[i] = (uint8_t)(v >> (8 * i));
+        if (tp) {
+            for (int i = 0; i < n; i++) {
+                uint32_t c = (uint32_t)(c0 + i);
+                if (hflip) c = 7 - c;
+                ref_a[x + extra + i] = tile_key(texpack_tile(name & 0x7FF, (name >> 13) & 3), name, trow, c);
+            }
+        }
+        x += n;
     }
+}
+
+/* The walk along the links depends only on the entries' first four bytes;
+** it is decoded again only when the table or its place changes. */
+int update_walk(uint32_t sat, int entries)
+{
+    size_t bytes = (size_t)entries * 8;
+    bool whole = sat + bytes <= sizeof vdp.vram;
+    if (whole && walk_kept && walk_sat == sat && walk_entries == entries &&
+        std::memcmp(walk_bytes, vdp.vram + sat, bytes) == 0)
+        return walk_len;
+    walk_len = 0;
+    int n = 0;
+    for (int walk = 0; walk < entries; walk++) {
+        uint32_t e = sat + (uint32_t)n * 8;
+        walk_step &w = walk_list[walk_len++];
+        w.n = (uint8_t)n;
+        w.size = vdp.vram[(e + 2) & 0xFFFF];
+        w.top = (int16_t)((vram16(e) & 0x3FF) - 128);
+        int link = vdp.vram[(e + 3) & 0xFFFF] & 0x7F;
+        if (link == 0 || link >= entries) break;
+        n = link;
+    }
+    /* A table that wraps past the end of VRAM is walked afresh every line. */
+    walk_kept = whole;
+    if (whole) {
+        std::memcpy(walk_bytes, vdp.vram + sat, bytes);
+        walk_sat = sat;
+        walk_entries = entries;
+    }
+    return walk_len;
 }
 
 void draw_sprites(int len, int extra, int line, bool capture)
@@ -160,59 +277,86 @@ void draw_sprites(int len, int extra, int line, bool capture)
     bool can_shift = extra && !vdp_opts.sides_masked;
     int count = 0;
     bool after_visible = false;
-    int n = 0;
-    for (int walk = 0; walk < entries; walk++) {
+    int steps = update_walk(sat, entries);
+    for (int walk = 0; walk < steps; walk++) {
+        const walk_step &w = walk_list[walk];
+        int hc = (w.size & 3) + 1, wc = ((w.size >> 2) & 3) + 1;
+        int top = w.top;
+        if (line < top || line >= top + hc * 8) continue;
+        int n = w.n;
         uint32_t e = sat + (uint32_t)n * 8;
-        int y = vram16(e) & 0x3FF;
-        uint8_t size = vdp.vram[(e + 2) & 0xFFFF];
-        int link = vdp.vram[(e + 3) & 0xFFFF] & 0x7F;
         uint16_t attr = vram16(e + 4);
         int x = vram16(e + 6) & 0x1FF;
-        int hc = (size & 3) + 1, wc = ((size >> 2) & 3) + 1;
-        int top = y - 128;
-        if (line >= top && line < top + hc * 8) {
-            if (count >= limit) {
-                vdp.status |= 0x40;
-                break;
+        if (count >= limit) {
+            vdp.status |= 0x40;
+            break;
+        }
+        if (x == 0 && after_visible) {
+            if (capture) hd_frame.masking = 1;
+            break;
+        }
+        if (x != 0) after_visible = true;
+        int shift = 0;
+        if (can_shift && (attr & 0x8780) == 0x8780) {
+            if (x == 0 || x < 176) shift = -extra;
+            else if (x >= 400) shift = extra;
+            uint32_t owner;
+            uint16_t id;
+            if (shift && motion_entry_owner(n, &owner, &id)) shift = 0;
+        }
+        count++;
+        int sx = x - 128 + shift;
+        int wpx = wc * 8;
+        if (capture) vdp_capture_sprite_open(n, walk, sx, top, wpx, hc * 8, shift, attr, player_entry[n]);
+        int draw = wpx < budget ? wpx : budget;
+        budget -= draw;
+        uint32_t srow = (uint32_t)(line - top);
+        if (attr & 0x1000) srow = (uint32_t)(hc * 8 - 1) - srow;
+        uint32_t hi = (uint32_t)(attr >> 15) << 6;
+        int palette = (attr >> 13) & 3;
+        uint32_t pal = (uint32_t)palette << 4;
+        bool hflip = attr & 0x800;
+        /* Record row of this line; sprites are at most 32 × 32, so it is always inside. */
+        layer_pixel *rec_px = capture ? hd_frame.sprite[n].px[line - top] : nullptr;
+        tile_key_word *rec_key = capture && tp ? hd_frame.sprite[n].key[line - top] : nullptr;
+        for (int k0 = 0; k0 < draw; k0 += 8) {
+            uint32_t tcol = hflip ? (uint32_t)(wc - 1 - (k0 >> 3)) : (uint32_t)(k0 >> 3);
+            uint32_t tile = (attr + tcol * (uint32_t)hc + (srow >> 3)) & 0x7FF;
+            uint64_t ix = tile_row(tile, srow & 7, hflip);
+            if (!ix) continue;
+            int kn = draw - k0 < 8 ? draw - k0 : 8;
+            int p0 = sx + k0 + extra;
+            if (!tp && kn == 8 && p0 >= 0 && p0 + 8 <= len) {
+                /* A whole chunk inside the row, eight bytes at once: opaque
+                ** pixels land where the buffer is still clear. */
+                uint64_t mine = ((ix + 0x7F * ONES) & 0x80 * ONES) >> 7;
+                uint64_t v8 = ix | mine * (hi | pal);
+                if (capture) {
+                    for (int i = 0; i < 8; i++) {
+                        uint32_t v = (uint32_t)(v8 >> (8 * i)) & 0x7F;
+                        if (v & 15) rec_px[k0 + i] = vdp.cram[v & 0x3F] | v << 16;
+                    }
+                }
+                uint64_t old;
+                std::memcpy(&old, line_s + p0, 8);
+                uint64_t theirs = (((old & 0x0F * ONES) + 0x7F * ONES) & 0x80 * ONES) >> 7;
+                if (mine & theirs) vdp.status |= 0x20;
+                uint64_t put = (mine & ~theirs) * 0xFF;
+                store8(line_s + p0, (old & ~put) | (v8 & put));
+                continue;
             }
-            if (x == 0 && after_visible) {
-                if (capture) hd_frame.masking = 1;
-                break;
-            }
-            if (x != 0) after_visible = true;
-            int shift = 0;
-            if (can_shift && (attr & 0x8780) == 0x8780) {
-                if (x == 0 || x < 176) shift = -extra;
-                else if (x >= 400) shift = extra;
-                uint32_t owner;
-                uint16_t id;
-                if (shift && motion_entry_owner(n, &owner, &id)) shift = 0;
-            }
-            count++;
-            int sx = x - 128 + shift;
-            int wpx = wc * 8;
-            if (capture)
-                vdp_capture_sprite_open(n, walk, sx, top, wpx, hc * 8, shift, attr, player_entry[n]);
-            int draw = wpx < budget ? wpx : budget;
-            budget -= draw;
-            uint32_t srow = (uint32_t)(line - top);
-            if (attr & 0x1000) srow = (uint32_t)(hc * 8 - 1) - srow;
-            uint8_t hi = (uint8_t)((attr >> 15) << 6);
-            int palette = (attr >> 13) & 3;
-            uint8_t pal = (uint8_t)(palette << 4);
-            bool hflip = attr & 0x800;
-            for (int k = 0; k < draw; k++) {
-                uint32_t scol = hflip ? (uint32_t)(wpx - 1 - k) : (uint32_t)k;
-                uint32_t tile = (attr + (scol >> 3) * (uint32_t)hc + (srow >> 3)) & 0x7FF;
-                uint32_t idx = nibble(pattern_row(tile, srow & 7), scol & 7);
+            for (int i = 0; i < kn; i++) {
+                uint32_t idx = (uint32_t)(ix >> (8 * i)) & 0xF;
                 if (!idx) continue;
+                int k = k0 + i;
                 uint8_t v = (uint8_t)(hi | pal | idx);
                 tile_key_word key = 0;
-                if (tp) key = tile_key(texpack_tile((int)tile, palette), attr, srow & 7, scol & 7);
+                if (tp)
+                    key = tile_key(texpack_tile((int)tile, palette), attr, srow & 7,
+                                   hflip ? 7 - (uint32_t)i : (uint32_t)i);
                 if (capture) {
-                    uint32_t c = vdp.cram[(v & 0x3F)];
-                    layer_pixel px = c | idx << 16 | (uint32_t)palette << 20 | (uint32_t)(attr >> 15) << 22;
-                    vdp_capture_sprite_pixel(n, line - top, k, px, key);
+                    rec_px[k] = vdp.cram[v & 0x3F] | idx << 16 | (uint32_t)palette << 20 | (uint32_t)(attr >> 15) << 22;
+                    if (tp) rec_key[k] = key;
                 }
                 int p = sx + k + extra;
                 if (p < 0 || p >= len) continue;
@@ -224,8 +368,6 @@ void draw_sprites(int len, int extra, int line, bool capture)
                 if (tp) ref_s[p] = key;
             }
         }
-        if (link == 0 || link >= entries) break;
-        n = link;
     }
 }
 
@@ -270,22 +412,20 @@ void vdp_render_line(int line, uint32_t *row)
     if (vdp_opts.hide_layers & 2) std::memset(line_b, 0, (size_t)len);
     if (vdp_opts.hide_layers & 4) std::memset(line_s, 0, (size_t)len);
 
-    /* Layer words of every byte value under this line's CRAM. */
-    layer_pixel word[256];
-    for (int v = 0; v < 256; v++) {
-        uint32_t idx = (uint32_t)v & 15;
-        word[v] = (idx ? vdp.cram[v & 0x3F] : 0u) | idx << 16 | (uint32_t)(v & 0x30) << 16 |
-                  (uint32_t)(v & 0xC0) << 16;
-    }
-    static layer_pixel wa[HD_COLS], wb[HD_COLS], ws[HD_COLS];
-    for (int i = 0; i < len; i++) {
-        wa[i] = word[line_a[i]];
-        wb[i] = word[line_b[i]];
-        ws[i] = word[line_s[i] & 0x7F];
-    }
     uint8_t sh = (vdp.reg[12] >> 3) & 1;
-    vdp_compose_row(wa, wb, ws, backdrop, sh, row, len);
+    vdp_compose_line(line_a, line_b, line_s, vdp.cram, backdrop, sh, row, len);
     if (capture) {
+        /* Layer words under this line's CRAM, written straight into the record's rows. */
+        /* A word is the byte itself from bit 16 up under the colour, which is 0 when transparent. */
+        layer_pixel color[64];
+        for (int v = 0; v < 64; v++) color[v] = v & 15 ? vdp.cram[v] : 0u;
+        layer_pixel *wa = hd_frame.a[line], *wb = hd_frame.b[line], *ws = hd_frame.s[line];
+        for (int i = 0; i < len; i++) {
+            uint32_t av = line_a[i], bv = line_b[i], sv = line_s[i] & 0x7Fu;
+            wa[i] = color[av & 0x3F] | av << 16;
+            wb[i] = color[bv & 0x3F] | bv << 16;
+            ws[i] = color[sv & 0x3F] | sv << 16;
+        }
         uint8_t flags = HD_LINE_DRAWN | (sh ? HD_LINE_SH : 0) | (vdp.reg[11] & 4 ? HD_LINE_VS2 : 0);
         vdp_capture_line_end(line, flags, wa, wb, ws, ref_a, ref_b, ref_s, len);
     }
