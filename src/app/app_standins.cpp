@@ -12,7 +12,6 @@
 #include <system_error>
 #include <vector>
 
-uint8_t cpu_has_avx2;
 uint8_t gpu_effects_running;
 
 int texpack_list(const char *base, char (*names)[64], int max)

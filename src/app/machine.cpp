@@ -11,6 +11,7 @@
 #include "bus.h"
 #include "m68k.h"
 #include "machine_standins.h"
+#include "widescreen.h"
 #include "recomp.h"
 #include "rom.h"
 #include "savestate.h"
@@ -157,7 +158,16 @@ void machine_reset(void)
 void machine_state(state_stream *stream)
 {
     state_io(stream, &cpu_clock, 8);
-    state_io(stream, &overrun, 4);
+    int32_t carried = overrun;
+    state_io(stream, &carried, 4);
+    if (stream->direction == STATE_SAVE || !stream->ok) return;
+    /* The carry is what the last slice ran past its target, far below a
+    ** frame either way; a wild one would overflow the slice arithmetic. */
+    if (carried < -MACHINE_OVERRUN_MAX || carried > MACHINE_OVERRUN_MAX) {
+        state_fail(stream);
+        return;
+    }
+    overrun = carried;
 }
 
 void note_block(uint32_t address, int cycles)

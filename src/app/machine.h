@@ -22,6 +22,8 @@ extern machine_options machine_opts;
 
 /* Cycles of the two slices of a line. */
 enum { MACHINE_SLICE_1 = 404, MACHINE_SLICE_2 = 84, MACHINE_LINE_CYCLES = 488 };
+/* Largest overrun a state may carry: a PAL frame at the top overclock. */
+enum { MACHINE_OVERRUN_MAX = 313 * MACHINE_LINE_CYCLES * 4 };
 
 /* Slice accounting, shared with the native dispatcher. */
 extern int line_cycle_base;

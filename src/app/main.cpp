@@ -1,12 +1,10 @@
 /*
-** Entry of the sandveil program. The console, the window and the shell are
-** not assembled yet; until they are, the program says so and stops.
+** The process entry: hands the command line to the program's SDL_main,
+** whose result is the exit code.
 */
-#include <cstdio>
+#include "startup.h"
 
-int main(int, char **)
+int main(int argc, char **argv)
 {
-    std::fprintf(stderr, "sandveil: this build holds the CPU cores only; the console, "
-                         "the window and the game are not assembled yet\n");
-    return 1;
+    return SDL_main(argc, argv);
 }

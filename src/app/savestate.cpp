@@ -103,6 +103,9 @@ void state_cpu_pack(uint8_t out[STATE_CPU_BLOCK_SIZE])
 static bool cpu_block_fits(const m68k_cpu_state &c)
 {
     return c.cpu_model == m68ki_cpu.cpu_model &&
+           c.address_mask == m68ki_cpu.address_mask &&
+           c.sr_mask == m68ki_cpu.sr_mask &&
+           c.ir <= 0xFFFF &&  /* indexes the cycle table */
            c.stop_state <= 3 &&
            (c.s_word == 0 || c.s_word == 4) &&
            (c.m_word == 0 || c.m_word == 2) &&

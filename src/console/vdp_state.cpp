@@ -79,5 +79,14 @@ void state_vdp(state_stream *stream)
         return;
     }
     state_io(stream, buf, sizeof buf);
-    if (stream->ok) vdp_state_unpack(buf);
+    if (!stream->ok) return;
+    /* Between frames the driver leaves the line inside the frame and the
+    ** counter at a register 10 value; the counter is decremented as an int. */
+    int32_t line = (int32_t)((uint32_t)get16(buf + o_line) | (uint32_t)get16(buf + o_line + 2) << 16);
+    int32_t hint = (int32_t)((uint32_t)get16(buf + o_hint) | (uint32_t)get16(buf + o_hint + 2) << 16);
+    if (line < 0 || line > 312 || hint < 0 || hint > 255) {
+        state_fail(stream);
+        return;
+    }
+    vdp_state_unpack(buf);
 }

@@ -180,9 +180,10 @@ void z80_state(state_stream *stream)
     uint32_t b = 0;
     double debt = 0;
     walk(block, c, b, debt, false);
-    /* Between runs the debt is a fraction of one cycle and the window sits
-    ** on a 32 KB boundary; anything else did not come from a save. */
-    if (!(debt >= 0.0 && debt < 1.0) || (b & ~0xFF8000u) != 0) {
+    /* Between runs the debt is a fraction of one cycle, the window sits
+    ** on a 32 KB boundary and the interrupt mode is 0 to 2; anything else
+    ** did not come from a save. */
+    if (!(debt >= 0.0 && debt < 1.0) || (b & ~0xFF8000u) != 0 || c.im > 2) {
         state_fail(stream);
         return;
     }

@@ -2,6 +2,7 @@
 // block's byte layout, repeatable bytes, and all-or-nothing loading.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -9,7 +10,11 @@
 #include "bus.h"
 #include "io.h"
 #include "m68k.h"
+#include "machine.h"
 #include "savestate.h"
+#include "sound.h"
+#include "vdp.h"
+#include "z80_bus.h"
 
 namespace {
 
@@ -22,6 +27,27 @@ void put_le32(std::vector<uint8_t> &b, size_t at, uint32_t v)
 {
     for (int i = 0; i < 4; i++) b[at + i] = (uint8_t)(v >> (8 * i));
 }
+
+void put_double(std::vector<uint8_t> &b, size_t at, double d)
+{
+    uint64_t u;
+    std::memcpy(&u, &d, 8);
+    put_le32(b, at, (uint32_t)u);
+    put_le32(b, at + 4, (uint32_t)(u >> 32));
+}
+
+// Places inside a state: the VDP and Z80 records by their own layouts, the
+// sound and driver fields counted from the end of the FM block.
+const size_t VDP_ADDRESS = STATE_OFF_VDP + 65768, VDP_LINE = STATE_OFF_VDP + 65780;
+const size_t VDP_HINT = STATE_OFF_VDP + 65784, VDP_STATUS = STATE_OFF_VDP + 65776;
+const size_t Z80_IM = STATE_OFF_Z80 + 78, Z80_BANK = STATE_OFF_Z80 + 80, Z80_DEBT = STATE_OFF_Z80 + 84;
+size_t after_fm(const std::vector<uint8_t> &s, size_t at)
+{
+    return STATE_OFF_FM + le32(s, STATE_OFF_FM_LENGTH) + at;
+}
+const size_t SND_TIMER_A = 0, SND_TIMER_B = 4, SND_PSG = 8, SND_YM_PHASE = 112;
+const size_t SND_RESAMPLE = 120, SND_PREV_L = 128, SND_PREV_R = 132, DRV_OVERRUN = 144;
+const int32_t TIMER_MAX = 2304 * 256;
 
 // The FM chip's block as the sound module writes it.
 const size_t FM_BLOCK = 809;
@@ -245,6 +271,36 @@ TEST(SaveState, RefusedLoadsLeaveTheMachineAlone)
         {"interrupt mask", [cpu](auto &s) { put_le32(s, cpu + 368, 0x800); }},
         {"interrupt level", [cpu](auto &s) { put_le32(s, cpu + 372, 0x701); }},
         {"run mode", [cpu](auto &s) { put_le32(s, cpu + 400, 3); }},
+        {"instruction word past 16 bits", [cpu](auto &s) { put_le32(s, cpu + 188, 0x10000); }},
+        {"address mask", [cpu](auto &s) { put_le32(s, cpu + 388, 0xFFFFFFFF); }},
+        {"status register mask", [cpu](auto &s) { put_le32(s, cpu + 392, 0xFFFF); }},
+        {"VDP line past the frame", [](auto &s) { put_le32(s, VDP_LINE, 313); }},
+        {"VDP line negative", [](auto &s) { put_le32(s, VDP_LINE, 0xFFFFFFFF); }},
+        {"line counter past 8 bits", [](auto &s) { put_le32(s, VDP_HINT, 256); }},
+        {"line counter negative", [](auto &s) { put_le32(s, VDP_HINT, 0x80000000); }},
+        {"Z80 interrupt mode 3", [](auto &s) { s[Z80_IM] = 3; }},
+        {"Z80 bank past 24 bits", [](auto &s) { put_le32(s, Z80_BANK, 0x1000000); }},
+        {"Z80 bank off its 32 KB step", [](auto &s) { put_le32(s, Z80_BANK, 0xFF8001); }},
+        {"Z80 cycle debt a whole cycle", [](auto &s) { put_double(s, Z80_DEBT, 1.0); }},
+        {"Z80 cycle debt not a number", [](auto &s) { put_double(s, Z80_DEBT, NAN); }},
+        {"timer A past its longest",
+         [](auto &s) { put_le32(s, after_fm(s, SND_TIMER_A), TIMER_MAX + 1); }},
+        {"timer B below stopped", [](auto &s) { put_le32(s, after_fm(s, SND_TIMER_B), (uint32_t)-2); }},
+        {"PSG counter not a number", [](auto &s) { put_double(s, after_fm(s, SND_PSG + 16), NAN); }},
+        {"PSG counter past the longest period",
+         [](auto &s) { put_double(s, after_fm(s, SND_PSG + 40), 4096.5); }},
+        {"YM phase a whole sample", [](auto &s) { put_double(s, after_fm(s, SND_YM_PHASE), 1.0); }},
+        {"resampler position", [](auto &s) { put_double(s, after_fm(s, SND_RESAMPLE), 1024.5); }},
+        {"left sample", [](auto &s) { put_le32(s, after_fm(s, SND_PREV_L), (1 << 20) + 1); }},
+        {"right sample", [](auto &s) { put_le32(s, after_fm(s, SND_PREV_R), (uint32_t)(-(1 << 20) - 1)); }},
+        {"overrun past a frame",
+         [](auto &s) { put_le32(s, after_fm(s, DRV_OVERRUN), MACHINE_OVERRUN_MAX + 1); }},
+        {"overrun below minus a frame",
+         [](auto &s) { put_le32(s, after_fm(s, DRV_OVERRUN), (uint32_t)(-MACHINE_OVERRUN_MAX - 1)); }},
+        {"FM length one less than the chip's block",
+         [](auto &s) { put_le32(s, STATE_OFF_FM_LENGTH, le32(s, STATE_OFF_FM_LENGTH) - 1); }},
+        {"FM length one more than the chip's block",
+         [](auto &s) { put_le32(s, STATE_OFF_FM_LENGTH, le32(s, STATE_OFF_FM_LENGTH) + 1); }},
     };
     for (const refusal &r : cases) {
         fill_machine(8);
@@ -270,13 +326,54 @@ TEST(SaveState, ValuesAtTheirLimitsLoad)
     put_le32(s, cpu + 368, 0x700);
     put_le32(s, cpu + 372, 0x700);
     put_le32(s, cpu + 400, 2);
+    put_le32(s, cpu + 188, 0xFFFF);
     s[STATE_OFF_Z80_RESET] = 0xFF;
+    // Every masked field of the VDP, Z80 and PSG records at all ones; the
+    // range-checked ones at the edge of their range.
+    std::memset(&s[STATE_OFF_VDP + 65536], 0xFF, 128 + 80);  // CRAM, VSRAM
+    put_le32(s, VDP_ADDRESS, 0xFFFFFFFF);                     // address, code, second word
+    s[VDP_ADDRESS + 4] = 0xFF;                                // fill
+    put_le32(s, VDP_STATUS, 0xFFFF);
+    put_le32(s, VDP_LINE, 312);
+    put_le32(s, VDP_HINT, 255);
+    s[STATE_OFF_VDP + 65788] = s[STATE_OFF_VDP + 65789] = 0xFF;  // pending interrupts
+    s[Z80_IM] = 2;
+    put_le32(s, Z80_BANK, 0xFF8000);
+    put_le32(s, after_fm(s, SND_TIMER_A), TIMER_MAX);
+    put_le32(s, after_fm(s, SND_TIMER_B), (uint32_t)-1);
+    std::memset(&s[after_fm(s, SND_PSG)], 0xFF, 12);  // periods, noise, attenuations
+    put_le32(s, after_fm(s, SND_PSG + 68), 0xFFFFFFFF); // latch
+    put_le32(s, after_fm(s, SND_PREV_L), 1 << 20);
+    put_le32(s, after_fm(s, DRV_OVERRUN), (uint32_t)-MACHINE_OVERRUN_MAX);
     ASSERT_TRUE(state_load(s.data(), s.size()));
     EXPECT_EQ(m68ki_cpu.stop_state, 3u);
     EXPECT_EQ(m68ki_cpu.s_word, 4u);
     EXPECT_EQ(m68ki_cpu.m_word, 2u);
     EXPECT_EQ(m68ki_cpu.int_mask, 0x700u);
+    EXPECT_EQ(m68ki_cpu.ir, 0xFFFFu);
     EXPECT_EQ(bus.z80_reset, 1);  // a line is one bit
+    for (int i = 0; i < 64; i++) EXPECT_EQ(vdp.cram[i], 0x0EEE);
+    for (int i = 0; i < 40; i++) EXPECT_EQ(vdp.vsram[i], 0x07FF);
+    EXPECT_EQ(vdp.address, 0xFFFF);
+    EXPECT_EQ(vdp.code, 0x3F);
+    EXPECT_EQ(vdp.second_pending, 1);
+    EXPECT_EQ(vdp.fill_pending, 1);
+    EXPECT_EQ(vdp.status, 0x60);
+    EXPECT_EQ(vdp.line, 312);
+    EXPECT_EQ(vdp.hint_counter, 255);
+    EXPECT_EQ(vdp.vint_pending, 1);
+    EXPECT_EQ(vdp.hint_pending, 1);
+    EXPECT_EQ(z80::cpu.im, 2);
+    EXPECT_EQ(z80::bank, 0xFF8000u);
+    EXPECT_EQ(sound_fm_timers()[0], TIMER_MAX);
+    EXPECT_EQ(sound_fm_timers()[1], -1);
+    for (int c = 0; c < 3; c++) EXPECT_EQ(psg.period[c], 0x3FF);
+    EXPECT_EQ(psg.noise, 7);
+    for (int c = 0; c < 4; c++) EXPECT_EQ(psg.atten[c], 15);
+    EXPECT_EQ(psg.latch, 7);
+    EXPECT_EQ(prev_l, 1 << 20);
+    EXPECT_EQ(overrun, -MACHINE_OVERRUN_MAX);
+    overrun = 0;
 }
 
 TEST(SaveState, StreamStopsAtCapacity)

@@ -58,8 +58,10 @@ def main():
     run("z80asm", "-o", os.path.join(out, "z80.bin"), os.path.join(src, "z80.asm"))
     obj, elf = os.path.join(out, "cart.o"), os.path.join(out, "cart.elf")
     run("m68k-linux-gnu-as", "-m68000", "-I", out, "-o", obj, os.path.join(src, "cart.s"))
+    patches = os.path.join(out, "patches.o")
+    run("m68k-linux-gnu-as", "-m68000", "-o", patches, os.path.join(src, "patches.s"))
     run("m68k-linux-gnu-ld", "-T", os.path.join(src, "cart.ld"), "-Map",
-        os.path.join(out, "cart.map"), "-o", elf, obj)
+        os.path.join(out, "cart.map"), "-o", elf, obj, patches)
     raw = os.path.join(out, "cart.raw")
     run("m68k-linux-gnu-objcopy", "-O", "binary", elf, raw)
 

@@ -2,9 +2,10 @@
 | a game does: the Z80 program copied in and released, battery RAM mapped,
 | the VDP set up with a DMA, two planes and a sprite moved every frame,
 | H-int and V-int handlers, pad reads and battery RAM writes, and a main
-| loop that idles until the V-int and then runs one game frame. Every address
-| slot of the version table has a labelled stand-in here; the fixture
-| table takes its addresses from this program's symbols.
+| loop that idles until the V-int and then runs one game frame. The address
+| slots of the version table have labelled stand-ins here and, for the game
+| patches and map routines (slots 12-16, 30-53), in patches.s; the fixture
+| table takes its addresses from the symbols.
 
         .equ    RAM_FRAMES, 0xFF0000
         .equ    RAM_VBLANKS, 0xFF0004
@@ -208,30 +209,11 @@ tiles:
         .globl  \name
 \name:  rts
         .endr
-        .irp    n, 0, 1, 2, 3, 4
-        .globl  stream_\n
-stream_\n: rts
-        .endr
         .irp    n, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9
         .globl  owner_\n
 owner_\n: rts
-        .globl  cull_\n
-cull_\n: rts
         .endr
-        .irp    n, 0, 1, 2
-        .globl  camera_\n
-camera_\n: rts
-        .endr
-        .irp    n, 0, 1, 2, 3
-        .globl  enemy_damage_\n
-enemy_damage_\n: rts
-        .globl  speed_\n
-speed_\n: rts
-        .endr
-        .irp    name, hero_damage, drop_item, placed_item
-        .globl  \name
-\name:  rts
-        .endr
+| The map routines and the patched instructions are in patches.s.
 
         .even
 z80_program:

@@ -1,0 +1,303 @@
+/*
+** The headless frame loop and its tools: scripted pads, watched bytes,
+** periodic pictures, the WAV of the run's sound, the per-frame hash log,
+** the memory dump, the save-state replay and rewind checks, slot saving and
+** the summary of the emulated CPU's time. The checks run on a copy of the
+** final machine, so what is written after them sees the end of the run.
+*/
+#include "headless.h"
+
+#include "bus.h"
+#include "cheats.h"
+#include "cli.h"
+#include "instr_hook.h"
+#include "io.h"
+#include "m68k.h"
+#include "machine.h"
+#include "options.h"
+#include "png.h"
+#include "recomp.h"
+#include "rewind.h"
+#include "rom.h"
+#include "savestate.h"
+#include "settings.h"
+#include "shell.h"
+#include "slots.h"
+#include "sound.h"
+#include "vdp.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+uint64_t headless_hash(const uint8_t *bytes, size_t n)
+{
+    uint64_t h = 0x14650FB0739D0383ull;
+    for (size_t i = 0; i < n; i++) h = (h ^ bytes[i]) * 1099511628211ull;
+    return h;
+}
+
+void headless_dump(uint8_t out[HEADLESS_DUMP_SIZE])
+{
+    static uint8_t packed[VDP_STATE_SIZE];
+    vdp_state_pack(packed);
+    std::memcpy(out, bus.ram, BUS_RAM_SIZE);
+    /* VRAM, CRAM, VSRAM, the registers and the 8 bytes after them lie in
+    ** the saved VDP layout just as the dump wants them. */
+    std::memcpy(out + BUS_RAM_SIZE, packed, (size_t)HEADLESS_DUMP_SIZE - (size_t)BUS_RAM_SIZE);
+}
+
+enum { SNAP_SIZE = 524288 };
+
+struct snapshot {
+    uint8_t bytes[SNAP_SIZE];
+    size_t size;
+};
+
+static snapshot snap_a, snap_b, snap_ref, again, now, final_state;
+static uint32_t final_picture[SHELL_STRIDE * SHELL_ROWS];
+static hd_source_frame final_frame;
+
+static void take(snapshot *s) { s->size = state_save(s->bytes, sizeof s->bytes); }
+
+static bool same(const snapshot &x, const snapshot &y)
+{
+    return x.size != 0 && x.size == y.size && std::memcmp(x.bytes, y.bytes, x.size) == 0;
+}
+
+static void put32(uint8_t *p, uint32_t v)
+{
+    for (int i = 0; i < 4; i++) p[i] = (uint8_t)(v >> (8 * i));
+}
+
+static void put16(uint8_t *p, uint16_t v)
+{
+    p[0] = (uint8_t)v;
+    p[1] = (uint8_t)(v >> 8);
+}
+
+static void wav_header(FILE *f, uint32_t data_bytes)
+{
+    uint8_t h[44];
+    uint32_t rate = (uint32_t)sound_out_rate;
+    std::memcpy(h, "RIFF", 4);
+    put32(h + 4, data_bytes + 36);
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    put32(h + 16, 16);
+    put16(h + 20, 1);
+    put16(h + 22, 2);
+    put32(h + 24, rate);
+    put32(h + 28, rate * 4);
+    put16(h + 32, 4);
+    put16(h + 34, 16);
+    std::memcpy(h + 36, "data", 4);
+    put32(h + 40, data_bytes);
+    std::fseek(f, 0, SEEK_SET);
+    std::fwrite(h, 1, sizeof h, f);
+}
+
+static int picture_width(void) { return vdp_screen_width() + 2 * vdp_opts.widescreen; }
+
+static void switch_language(int frame, const char *id)
+{
+    for (int i = 0; i < 6 && std::strcmp(settings.language, id) != 0; i++)
+        settings_option_change(OPT_LANGUAGE, 1);
+    if (switch_version()) {
+        apply_settings();
+        machine_reset();
+        std::fprintf(stderr, "frame %d: switched to %s\n", frame, game->title);
+    } else {
+        std::fprintf(stderr, "frame %d: could not switch to %s\n", frame, id);
+    }
+}
+
+/* Statistics as the run left them, before any check replays frames. */
+struct run_counters {
+    uint64_t total, wait, native, interp;
+    uint32_t ticks, late, checked, failed;
+};
+
+static run_counters counters_now(void)
+{
+    return {stat_total_cycles, stat_wait_cycles, stat_native_cycles, stat_interp_cycles,
+            stat_ticks, stat_late_ticks, verify_checked, verify_failed};
+}
+
+static void state_check(const cli_options *o)
+{
+    if (snap_a.size == 0 || snap_b.size == 0) return;
+    bool loaded = state_load(snap_a.bytes, snap_a.size);
+    if (loaded)
+        for (int f = o->state_a; f < o->state_b; f++) {
+            pad_state[0] = cli_pad_at(f);
+            machine_run_frame(framebuffer, SHELL_STRIDE);
+        }
+    take(&again);
+    std::printf("state check %d-%d: snapshot %zu bytes, %s\n", o->state_a, o->state_b, snap_a.size,
+                loaded && same(again, snap_b) ? "replay identical" : "REPLAY DIFFERS");
+}
+
+static void rewind_check(const cli_options *o, bool ref_taken)
+{
+    std::printf("rewind buffer: %d frames in %.1f MB\n", rewind_frames(),
+                (double)rewind_bytes() / 1048576.0);
+    if (!ref_taken) return;
+    rewind_push(0);
+    int steps = 0;
+    uint16_t pad;
+    while (steps < o->rewind_check && rewind_step(&pad)) steps++;
+    take(&now);
+    std::printf("rewind check: %d frames back, %s\n", steps,
+                steps == o->rewind_check && same(now, snap_ref) ? "state identical" : "STATE DIFFERS");
+}
+
+static void write_dump(const char *file)
+{
+    static uint8_t out[HEADLESS_DUMP_SIZE];
+    FILE *f = std::fopen(file, "wb");
+    if (!f) return;
+    headless_dump(out);
+    std::fwrite(out, 1, sizeof out, f);
+    std::fclose(f);
+}
+
+static void list_objects(void)
+{
+    static const struct { uint16_t lo, hi, size; const char *name; } lists[] = {
+        {0x19E8, 0x2953, 188, "19E8"}, {0x2954, 0x2ABB, 90, "2954"}, {0x2ABC, 0x2D8B, 90, "2ABC"},
+        {0x2D8C, 0x2FA7, 90, "2D8C"}, {0x19C8, 0x19E7, 8, "19C8"}};
+    for (int i = 0; i < HD_SPRITES; i++) {
+        const hd_sprite_image &s = hd_frame.sprite[i];
+        if (!s.shown) continue;
+        std::printf("sprite %2d at %4d,%4d %2dx%-2d attr %04X", i, s.x, s.y, s.width, s.height, s.attr);
+        uint32_t object;
+        uint16_t kind;
+        if (!motion_entry_owner(i, &object, &kind)) {
+            std::printf("  (no object)\n");
+            continue;
+        }
+        uint16_t off = (uint16_t)object;
+        const char *name = "?";
+        int slot = -1;
+        for (const auto &l : lists)
+            if (off >= l.lo && off <= l.hi) {
+                name = l.name;
+                slot = (off - l.lo) / l.size;
+                break;
+            }
+        std::printf("  object %06X list %s slot %2d kind %04X:", object & 0xFFFFFF, name, slot, kind);
+        for (int w = 0; w < 16; w++) {
+            uint16_t a = (uint16_t)(off + 2 * w);
+            std::printf(" %04X", bus.ram[a] << 8 | bus.ram[(uint16_t)(a + 1)]);
+        }
+        std::printf("\n");
+    }
+}
+
+int headless_run(const cli_options *o)
+{
+    const int n = o->headless;
+    rewind_reset(o->rewind_check ? 536870912ull : 0);
+    if (o->load_slot != 0 && !savestate_load(o->load_slot))
+        std::fprintf(stderr, "could not load slot %d\n", o->load_slot);
+    FILE *wav = o->wav ? std::fopen(o->wav, "wb") : nullptr;
+    if (wav) std::fseek(wav, 44, SEEK_SET);
+    uint32_t wav_bytes = 0;
+    FILE *hash_log = o->hash_log ? std::fopen(o->hash_log, "w") : nullptr;
+    uint8_t last[CLI_WATCH_MAX] = {};
+    snap_a.size = snap_b.size = snap_ref.size = 0;
+    bool ref_taken = false;
+
+    for (int f = 0; f < n; f++) {
+        if (o->pc_profile > 0 && f == n - o->pc_profile && !pc_profile)
+            pc_profile = static_cast<uint32_t *>(std::calloc(RECOMP_ENTRIES, sizeof(uint32_t)));
+        sound_log_frame = f;
+        pad_state[0] = cli_pad_at(f);
+        if (o->switch_id && f == o->switch_frame) switch_language(f, o->switch_id);
+        if (f == o->state_a) take(&snap_a);
+        if (f == o->state_b) take(&snap_b);
+        if (o->rewind_check > 0 && f == n - o->rewind_check) {
+            take(&snap_ref);
+            ref_taken = snap_ref.size != 0;
+        }
+        rewind_push(pad_state[0]);
+        cheats_frame();
+        machine_run_frame(framebuffer, SHELL_STRIDE);
+        if (vdp_opts.capture == 1) {
+            hd_frame_done();
+            fx_after_frame(false);
+        }
+        if (o->watch_count > 0) {
+            bool changed = f == 0;
+            for (int i = 0; i < o->watch_count; i++) changed |= bus.ram[o->watch[i]] != last[i];
+            if (changed) {
+                std::printf("%5d", f);
+                for (int i = 0; i < o->watch_count; i++) {
+                    last[i] = bus.ram[o->watch[i]];
+                    std::printf(" %02X", last[i]);
+                }
+                std::printf("\n");
+            }
+        }
+        if (o->shots_dir && o->shots_every > 0 && f % o->shots_every == 0) {
+            char path[1100];
+            std::snprintf(path, sizeof path, "%s/%05d.png", o->shots_dir, f);
+            png_write(path, framebuffer, picture_width(), vdp_screen_height(), SHELL_STRIDE);
+        }
+        if (wav && sound_out_count > 0) {
+            std::fwrite(sound_out, 4, (size_t)sound_out_count, wav);
+            wav_bytes += (uint32_t)sound_out_count * 4;
+        }
+        if (hash_log)
+            std::fprintf(hash_log, "%d ram=%016llx vram=%016llx pc=%06x\n", f,
+                         (unsigned long long)headless_hash(bus.ram, sizeof bus.ram),
+                         (unsigned long long)headless_hash(vdp.vram, sizeof vdp.vram),
+                         m68k_get_reg(nullptr, M68K_REG_PC) & 0xFFFFFF);
+    }
+
+    if (hash_log) std::fclose(hash_log);
+    run_counters c = counters_now();
+    bool checks = (snap_a.size && snap_b.size) || o->rewind_check > 0;
+    if (checks) {
+        take(&final_state);
+        std::memcpy(final_picture, framebuffer, sizeof framebuffer);
+        std::memcpy(&final_frame, &hd_frame, sizeof hd_frame);
+    }
+    state_check(o);
+    /* The rewind check steps back from the end of the run. */
+    if (snap_a.size && snap_b.size) state_load(final_state.bytes, final_state.size);
+    if (o->rewind_check > 0) rewind_check(o, ref_taken);
+    if (checks) {
+        state_load(final_state.bytes, final_state.size);
+        std::memcpy(framebuffer, final_picture, sizeof framebuffer);
+        std::memcpy(&hd_frame, &final_frame, sizeof hd_frame);
+    }
+    if (wav) {
+        wav_header(wav, wav_bytes);
+        std::fclose(wav);
+    }
+    if (pc_profile) {
+        print_pc_profile();
+        std::free(pc_profile);
+        pc_profile = nullptr;
+    }
+    if (o->dump) write_dump(o->dump);
+    if (o->shot && save_shot(o->shot) != 0) std::fprintf(stderr, "could not save %s\n", o->shot);
+    if (o->objects) list_objects();
+    if (o->save_slot != 0 &&
+        !savestate_save(o->save_slot, framebuffer, picture_width(), vdp_screen_height(), SHELL_STRIDE))
+        std::fprintf(stderr, "could not save slot %d\n", o->save_slot);
+    save_coverage(base_dir);
+
+    std::printf("ran %d frames, screen %dx%d\n", n, picture_width(), vdp_screen_height());
+    if (c.total > 0)
+        std::printf("68000 at %d%%: %.1f%% of its time spare, %u game ticks, %u late (slowdown)\n",
+                    machine_opts.overclock, (double)c.wait * 100.0 / (double)c.total, c.ticks, c.late);
+    if (c.native + c.interp > 0) {
+        double sum = (double)(c.native + c.interp);
+        std::printf("68000 time: %.2f%% native, %.2f%% interpreted\n", (double)c.native * 100.0 / sum,
+                    (double)c.interp * 100.0 / sum);
+    }
+    if (machine_opts.verify) std::printf("verified %u block runs, %u mismatches\n", c.checked, c.failed);
+    return 0;
+}

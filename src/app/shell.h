@@ -1,0 +1,68 @@
+/*
+** Shell services: pushing the settings into the running parts, switching
+** the game version, the menu sounds, battery RAM files, screenshots, the
+** finishing-pass parameters and the per-frame effects hook with its camera
+** follower. Owns the native picture `framebuffer`.
+*/
+#ifndef SV_SHELL_H
+#define SV_SHELL_H
+
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "shell_standins.h"
+
+enum { SHELL_STRIDE = 480, SHELL_ROWS = 240, MENU_SOUND_KINDS = 4, MENU_SOUND_MAX = 48000 };
+
+/* The native picture of the last frame, SHELL_STRIDE pixels a row. */
+extern uint32_t framebuffer[SHELL_STRIDE * SHELL_ROWS];
+
+/* Set for a headless run: battery RAM and caches stay off the disk. */
+extern uint8_t shell_headless;
+
+/* The menu sound effects, interleaved stereo at 48000 Hz; NULL and 0 when
+** not loaded. */
+extern int16_t *menu_pcm[MENU_SOUND_KINDS];
+extern int menu_pcm_frames[MENU_SOUND_KINDS];
+extern SDL_AudioDeviceID menu_audio;
+extern void (*menu_sound)(int kind);
+extern uint8_t cpu_has_avx2;
+
+/* The camera the effects follow, in 1x pixels. */
+struct effects_camera {
+    uint8_t valid;
+    float x, y;
+    int last_hscroll, last_vscroll;
+    int still;
+};
+extern effects_camera fx_camera;
+extern float camera_was_x, camera_was_y;
+
+/* Pushes every runtime setting into the parts that keep a copy. */
+void apply_settings(void);
+/* Loads the version the setting language names; true when it changed. */
+bool switch_version(void);
+/* Reads the version's menu_sounds.cache (asking the launcher to record it
+** when missing); kinds before a bad record stay loaded. */
+void load_menu_sounds(void);
+/* Plays a menu sound on menu_audio, cutting off what was queued. */
+void play_menu_sound(int kind);
+/* Output frames of kind at the device rate into out (capacity frames);
+** returns the count. The samples are scaled by the volume, saturated. */
+int menu_sound_render(int kind, int rate, int16_t *out, int capacity);
+/* Battery RAM = 0xFF, then the version's save.srm over it. */
+void load_sram(void);
+/* Writes battery RAM when dirty, through a temporary file; clears the dirty
+** flag only after the rename. Nothing in a headless run. */
+void save_sram(void);
+/* Writes framebuffer as PNG (name ending in ".png") or BMP; 0 on success. */
+int save_shot(const char *file);
+/* The finishing-pass settings for a picture at scale and time seconds. */
+void finishing(look_params *look, int scale, float seconds);
+/* After each captured frame: follows the camera and runs the overlays. */
+void fx_after_frame(bool counting);
+/* Nothing to do here: stdout and stderr are already the terminal. */
+void console_attach(void);
+
+#endif

@@ -1,0 +1,86 @@
+/*
+** Interim services of the HD renderer, the widescreen overrides, cheats,
+** the launcher and the overlays, under their owners' names, for the shell
+** until those subsystems exist. Each does nothing (or reports that its tool
+** is not built) and counts what tests need to see; each owner deletes its
+** part of this file.
+*/
+#include "shell_standins.h"
+
+#include <cstdio>
+
+shell_standin_counts shell_standin_calls;
+
+/* STAND-INS for the HD renderer: no picture is composed. */
+uint32_t *hd_px;
+int hd_w, hd_h;
+double hd_ms[4];
+int hd_owned;
+double hd_time;
+uint8_t hd_avx2, hd_merged, hd_water, hd_texpack;
+int hd_scaler;
+uint8_t fx_stress;
+
+void hd_frame_done(void) {}
+void hd_compose(int) {}
+void hd_compose_at(int, float) {}
+void hd_compose_sprites(int) {}
+float hd_motion_t(float t) { return t; }
+uint32_t *hd_post(uint32_t *pixels, int, int, int, const look_params *) { return pixels; }
+
+/* STAND-IN for the effects' per-frame step: records the camera it got. */
+void fx_game_frame(const hd_source_frame *, int in_game, float cam_x, float cam_y)
+{
+    shell_standin_calls.effects_frames++;
+    shell_standin_calls.last_in_game = in_game;
+    shell_standin_calls.last_cam_x = cam_x;
+    shell_standin_calls.last_cam_y = cam_y;
+}
+
+int motion_sprite_moves(const hd_source_frame *, int dx[80], int dy[80], int *followed)
+{
+    for (int i = 0; i < 80; i++) dx[i] = dy[i] = 0;
+    *followed = 0;
+    return 0;
+}
+
+/* STAND-INS for the texture packs: no pack has images. */
+int texpack_load(const char *, const char *)
+{
+    shell_standin_calls.texpack_loads++;
+    return 0;
+}
+void texpack_dump(const char *, bool) {}
+bool texpack_active(void) { return false; }
+int texpack_count(void) { return 0; }
+
+/* STAND-INS for the launcher: its checks report that they are missing. */
+int launcher_music_check(int)
+{
+    std::fprintf(stderr, "the launcher is not built yet\n");
+    return 1;
+}
+int launcher_ost_check(int)
+{
+    std::fprintf(stderr, "the launcher is not built yet\n");
+    return 1;
+}
+int launcher_screenshot(const char *, int, int, double)
+{
+    std::fprintf(stderr, "the launcher is not built yet\n");
+    return 1;
+}
+bool launcher_make_menu_sounds(const char *)
+{
+    shell_standin_calls.menu_sound_recordings++;
+    return false;
+}
+
+/* STAND-INS for the overlays and the preview frame. */
+void combat_frame(const hd_source_frame *, int, float, float, bool) {}
+void automap_frame(const hd_source_frame *, int, float, float) {}
+void preview_set_world(int, float, float, float, float) {}
+void preview_save(const char *) {}
+
+/* STAND-IN for the outfit tables of the VDP. */
+void outfit_apply(void) {}

@@ -1,0 +1,76 @@
+/*
+** Interim versions of the services the shell calls in subsystems that are
+** not built yet: the HD renderer and effects, the launcher, the pause menu and the overlays.
+** Each keeps its owner's name and signature, so the owner's header takes
+** this one's place without a caller changing. Goes away with
+** shell_standins.cpp.
+*/
+#ifndef SV_SHELL_STANDINS_H
+#define SV_SHELL_STANDINS_H
+
+#include <cstdint>
+
+struct hd_source_frame;
+
+/* ---- HD renderer and effects ---- */
+
+/* The settings of one finishing pass. */
+struct look_params {
+    int sharpen;
+    int lighting;
+    uint8_t elements;
+    uint8_t footsteps;
+    uint8_t in_game;
+    float cam_x, cam_y;
+    float seconds;
+    int scale;
+    int extra;
+    int hdr_look;
+    int dynamic_light;
+};
+
+extern uint32_t *hd_px;
+extern int hd_w, hd_h;
+extern double hd_ms[4];
+extern int hd_owned;
+extern double hd_time;
+extern uint8_t hd_avx2, hd_merged, hd_water, hd_texpack;
+extern int hd_scaler;
+extern uint8_t fx_stress;
+
+void hd_frame_done(void);
+void hd_compose(int scale);
+void hd_compose_at(int scale, float t);
+void hd_compose_sprites(int scale);
+float hd_motion_t(float t);
+uint32_t *hd_post(uint32_t *pixels, int w, int h, int stride, const look_params *look);
+void fx_game_frame(const hd_source_frame *frame, int in_game, float cam_x, float cam_y);
+int motion_sprite_moves(const hd_source_frame *frame, int dx[80], int dy[80], int *followed);
+
+int texpack_load(const char *base, const char *name);
+void texpack_dump(const char *base, bool on);
+bool texpack_active(void);
+int texpack_count(void);
+
+/* ---- launcher, menus and overlays ---- */
+int launcher_music_check(int seconds);
+int launcher_ost_check(int seconds);
+int launcher_screenshot(const char *file, int width, int tab, double seconds);
+bool launcher_make_menu_sounds(const char *path);
+void combat_frame(const hd_source_frame *frame, int in_game, float cam_x, float cam_y, bool counting);
+void automap_frame(const hd_source_frame *frame, int in_game, float cam_x, float cam_y);
+void preview_set_world(int in_game, float cam_x, float cam_y, float hero_x, float hero_y);
+void preview_save(const char *dir);
+void outfit_apply(void);
+
+/* What the stand-ins were asked, for tests. */
+struct shell_standin_counts {
+    int texpack_loads;
+    int menu_sound_recordings;
+    int effects_frames;
+    float last_cam_x, last_cam_y;
+    int last_in_game;
+};
+extern shell_standin_counts shell_standin_calls;
+
+#endif

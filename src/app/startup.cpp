@@ -1,0 +1,81 @@
+/*
+** Start-up and the headless path: the order in which the program brings
+** the settings, the command line, SDL, the ROM and the machine up before a
+** headless run takes over. The window run starts from `window_run`.
+*/
+#include "startup.h"
+
+#include "bus.h"
+#include "cli.h"
+#include "headless.h"
+#include "instr_hook.h"
+#include "m68k.h"
+#include "machine.h"
+#include "rewind.h"
+#include "rom.h"
+#include "rom_search.h"
+#include "settings.h"
+#include "shell.h"
+#include "slots.h"
+#include "vdp.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+
+static uint32_t trace_pc(void) { return m68k_get_reg(nullptr, M68K_REG_PPC); }
+
+int SDL_main(int argc, char **argv)
+{
+    console_attach();
+    if (char *path = SDL_GetBasePath()) {
+        settings_set_base(path);
+        SDL_free(path);
+    }
+    char settings_path[1100];
+    std::snprintf(settings_path, sizeof settings_path, "%ssettings.ini", base_dir);
+    savestate_init(base_dir);
+    bring_over_old_build(base_dir);
+    settings_load(settings_path);
+
+    static cli_options o;
+    cli_defaults(&o);
+    if (argc >= 2) {
+        int code = cli_parse(argc, argv, &o);
+        if (code >= 0) return code;
+    }
+    if (o.launcher_shot) {
+        apply_settings();
+        return launcher_screenshot(o.launcher_shot, o.launcher_width, o.launcher_tab, o.launcher_seconds) != 0;
+    }
+    bool headless = o.headless != 0;
+    Uint32 systems = headless ? 0 : SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER;
+    if (SDL_Init(systems) != 0) {
+        std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
+        return 1;
+    }
+    if (!headless) return window_run(&o, settings_path);
+
+    shell_headless = 1;
+    vdp_trace_pc = trace_pc;
+    const char *error = settings.rom_path[0] ? bus_load_rom(settings.rom_path) : "no ROM selected";
+    if (error) {
+        std::fprintf(stderr, "Could not load the game's ROM:\n%s\n\nPath: %s\n", error, settings.rom_path);
+        SDL_Quit();
+        return 1;
+    }
+    settings_use_rom(settings.rom_path);
+    std::memset(bus.sram, 0xFF, sizeof bus.sram);
+    apply_settings();
+    machine_reset();
+    if (o.patch_check) {
+        int code = machine_patch_check();
+        SDL_Quit();
+        return code;
+    }
+    rewind_reset(settings.rewind ? (uint64_t)settings.rewind_mb * 1048576u : 0);
+    int code = headless_run(&o);
+    SDL_Quit();
+    return code;
+}

@@ -1,0 +1,17 @@
+/*
+** The program's entry: start-up in its fixed order, the hand-over to a
+** headless run or to the window run, and the shutdown.
+*/
+#ifndef SV_STARTUP_H
+#define SV_STARTUP_H
+
+struct cli_options;
+
+/* The whole program; its result is the process exit code. */
+extern "C" int SDL_main(int argc, char **argv);
+
+/* The window run from the ROM search on (start-up step 6, then 7 to 21,
+** the main loop and the shutdown); SDL is started. The exit code. */
+int window_run(const cli_options *o, const char *settings_path);
+
+#endif

@@ -1,0 +1,36 @@
+/*
+** Widescreen routine overrides: the game's five map-streaming routines,
+** redone natively over a window `pad` cells wider at each side, installed
+** while the picture is wider than 320 pixels. Also sets the culling and
+** camera parameters of the game patches and the VDP's side mask per frame.
+*/
+#ifndef SV_WIDESCREEN_H
+#define SV_WIDESCREEN_H
+
+#include <cstdint>
+
+/* Cells streamed past the game's window at each side. */
+extern int pad;
+
+/* Blank name-table entry. */
+enum { WIDE_BLANK_CELL = 0x780 };
+
+/* extra = pixels added at each side; installs (extra > 0) or removes the
+** overrides and sets the patch parameters. */
+void widescreen_patches(int extra);
+/* Once per frame while widescreen is on: may the side columns show? */
+void widescreen_frame(void);
+
+/* The overrides (native routine contract), entered with A3 = map layer. */
+int32_t scroll_column(uint32_t pc);
+int32_t scroll_row(uint32_t pc);
+int32_t init_layer(uint32_t pc);
+int32_t clear_plane_at(uint32_t pc);
+int32_t redraw_rect(uint32_t pc);
+
+/* Helpers on the map layer record at work-RAM address layer. */
+uint16_t map_cell(uint32_t layer, int x, int y);
+void draw_column(uint32_t layer, int mx, int pc);
+void interrupt_mask_after_vdp_access(void);
+
+#endif

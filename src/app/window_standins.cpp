@@ -1,0 +1,95 @@
+/*
+** Interim services of the HD renderer, the launcher, the pause menu and the
+** overlays for the window run, under their owners' names, until those
+** subsystems exist. The GPU path reports itself unavailable, the filter
+** draws the picture plainly, the launcher only goes on when a ROM is known,
+** and the pause menu shows the frozen picture darkened until Escape or the
+** menu action closes it. Each owner deletes its part of this file.
+*/
+#include "window_standins.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "input.h"
+#include "settings.h"
+
+/* ---- HD renderer and effects ---- */
+
+double gpu_fx_upload_ms, gpu_fx_card_ms;
+
+uint32_t *light_apply(uint32_t *, int, int, int, const look_params *) { return nullptr; }
+void fx_draw(uint32_t *, int, int, const look_params *) {}
+bool gpu_fx_init(SDL_Renderer *) { return false; }
+SDL_Texture *gpu_fx_finish(SDL_Renderer *, uint32_t *, int, int, int, const look_params *, bool)
+{
+    return nullptr;
+}
+
+void filter_draw(SDL_Renderer *renderer, SDL_Texture *picture, const SDL_Rect *source,
+                 const SDL_Rect *dest, int, int, int)
+{
+    SDL_RenderCopy(renderer, picture, source, dest);
+}
+
+/* ---- launcher ---- */
+
+int launcher_run(const char *)
+{
+    if (settings_have_rom())
+        return 1;
+    std::fprintf(stderr, "the launcher is not built yet: give the ROM's path on the command line\n");
+    return 0;
+}
+
+/* ---- pause menu ---- */
+
+int ui_w, ui_h;
+uint32_t *ui_px;
+static std::vector<uint32_t> canvas;
+static bool menu_shown;
+
+bool menu_is_open(void) { return menu_shown; }
+
+void menu_open(const uint32_t *frame, int w, int h, int stride, int x, int y, int rw, int rh,
+               int out_w, int out_h, float)
+{
+    menu_shown = true;
+    ui_w = out_w > 0 ? out_w : 1;
+    ui_h = out_h > 0 ? out_h : 1;
+    canvas.assign((size_t)ui_w * ui_h, 0);
+    ui_px = canvas.data();
+    if (!frame || w <= 0 || h <= 0 || rw <= 0 || rh <= 0)
+        return;
+    for (int cy = 0; cy < ui_h; cy++) {
+        int fy = (cy - y) * h / rh;
+        if (cy < y || fy >= h)
+            continue;
+        for (int cx = 0; cx < ui_w; cx++) {
+            int fx = (cx - x) * w / rw;
+            if (cx < x || fx >= w)
+                continue;
+            canvas[(size_t)cy * ui_w + cx] = frame[(size_t)fy * stride + fx] >> 1 & 0x7F7F7F;
+        }
+    }
+}
+
+int menu_event(const SDL_Event *event)
+{
+    bool escape = event->type == SDL_KEYDOWN && event->key.keysym.sym == SDLK_ESCAPE && !event->key.repeat;
+    return escape || input_event_is(INPUT_MENU, event) ? 1 : 0;
+}
+
+void menu_close(void) { menu_shown = false; }
+uint32_t *menu_render(float) { return ui_px; }
+
+/* ---- overlays ---- */
+
+bool combat_active(const look_params *) { return false; }
+void combat_draw(uint32_t *, int, int, const look_params *) {}
+void combat_stats_load(const char *) {}
+void combat_stats_save(const char *) {}
+void automap_load(const char *) {}
+void automap_save(const char *) {}
+void outfit_preview_save(const char *) {}

@@ -1,0 +1,53 @@
+/*
+** Interim versions of the services the window run calls whose owners are
+** not built yet: the HD renderer's light, filter and GPU calls, the pause
+** menu, the launcher and the overlays' files. Each keeps its owner's name
+** and contract so the real one replaces it without a caller changing;
+** this header goes away with window_standins.cpp.
+*/
+#ifndef SV_WINDOW_STANDINS_H
+#define SV_WINDOW_STANDINS_H
+
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "shell_standins.h"
+
+/* ---- HD renderer and effects ---- */
+
+extern double gpu_fx_upload_ms, gpu_fx_card_ms;
+
+/* A lit copy, or NULL without dynamic light. */
+uint32_t *light_apply(uint32_t *pixels, int w, int h, int stride, const look_params *look);
+void fx_draw(uint32_t *pixels, int w, int h, const look_params *look);
+bool gpu_fx_init(SDL_Renderer *renderer);
+/* The finished render target, or NULL to finish on the CPU. */
+SDL_Texture *gpu_fx_finish(SDL_Renderer *renderer, uint32_t *pixels, int w, int h, int stride,
+                           const look_params *look, bool linear);
+void filter_draw(SDL_Renderer *renderer, SDL_Texture *picture, const SDL_Rect *source,
+                 const SDL_Rect *dest, int native_w, int native_h, int filter);
+
+/* ---- launcher, pause menu and overlays ---- */
+
+/* 1 Play, 0 Quit. */
+int launcher_run(const char *settings_path);
+
+extern int ui_w, ui_h;
+extern uint32_t *ui_px;
+bool menu_is_open(void);
+void menu_open(const uint32_t *frame, int w, int h, int stride, int x, int y, int rw, int rh,
+               int out_w, int out_h, float scale);
+int menu_event(const SDL_Event *event);
+void menu_close(void);
+uint32_t *menu_render(float seconds);
+
+bool combat_active(const look_params *look);
+void combat_draw(uint32_t *pixels, int w, int h, const look_params *look);
+void combat_stats_load(const char *dir);
+void combat_stats_save(const char *dir);
+void automap_load(const char *dir);
+void automap_save(const char *dir);
+void outfit_preview_save(const char *dir);
+
+#endif

@@ -1,0 +1,260 @@
+// The option parser: each option's field and range, the ROM-path rule for
+// unknown words and missing arguments, scripted presses, watches, and the
+// checks that end the program at once.
+#include <gtest/gtest.h>
+
+#include "cli.h"
+#include "instr_hook.h"
+#include "machine.h"
+#include "png.h"
+#include "settings.h"
+#include "shell.h"
+#include "vdp.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+struct parsed {
+    cli_options o;
+    int code;
+};
+
+parsed parse(std::vector<std::string> words)
+{
+    words.insert(words.begin(), "sandveil");
+    std::vector<char *> argv;
+    static std::vector<std::string> keep;
+    keep = words;
+    for (std::string &w : keep) argv.push_back(w.data());
+    parsed p;
+    cli_defaults(&p.o);
+    p.code = cli_parse((int)argv.size(), argv.data(), &p.o);
+    return p;
+}
+
+void clear_globals()
+{
+    std::memset(&settings, 0, sizeof settings);
+    machine_opts = {1, 0, 100};
+    vdp_opts = vdp_options{};
+    vdp_trace_lo = vdp_trace_hi = 0;
+    sound_log = 0;
+    fx_stress = 0;
+}
+
+typedef long long (*field_fn)(const cli_options &o);
+
+struct option_case {
+    std::vector<std::string> args;
+    field_fn field;
+    long long expected;
+    bool overrides;
+};
+
+#define F(expr) [](const cli_options &o) -> long long { (void)o; return (long long)(expr); }
+
+const option_case option_cases[] = {
+    {{"--widescreen", "1"}, F(settings.widescreen), 1, true},
+    {{"--widescreen", "x"}, F(settings.widescreen), 0, true},
+    {{"--overclock", "250"}, F(settings.overclock), 250, true},
+    {{"--overclock", "50"}, F(settings.overclock), 100, true},
+    {{"--overclock", "99999999999"}, F(settings.overclock), 400, true},
+    {{"--sharpen", "7"}, F(settings.sharpen), 3, true},
+    {{"--sharpen", "-1"}, F(settings.sharpen), 3, true},
+    {{"--merged", "2"}, F(settings.merged_pass), 1, true},
+    {{"--avx2", "1"}, F(settings.avx2), 1, true},
+    {{"--hdr", "4"}, F(settings.hdr_look), 1, true},
+    {{"--hdr", "-1"}, F(settings.hdr_look), 2, true},
+    {{"--dynlight", "-4"}, F(settings.dynamic_light), 2, true},
+    {{"--tone", "-1"}, F(settings.color_tone), 3, true},
+    {{"--color-blind", "6"}, F(settings.color_blind), 2, true},
+    {{"--lighting", "5"}, F(settings.lighting), 2, true},
+    {{"--elements", "1"}, F(settings.elements), 1, true},
+    {{"--footsteps", "1"}, F(settings.footsteps), 1, true},
+    {{"--combat", "-2"}, F(settings.combat_info), 1, true},
+    {{"--randomizer", "-1", "77"}, F(settings.randomizer * 1000 + settings.randomizer_seed), 2077, true},
+    {{"--play-timer", "1"}, F(settings.play_timer), 1, true},
+    {{"--water", "1"}, F(settings.water), 1, true},
+    {{"--texture-pack", std::string(80, 'p')}, F(std::strlen(settings.texture_pack)), 63, true},
+    {{"--dump-tiles", "1"}, F(settings.dump_tiles), 1, true},
+    {{"--scaler", "-1"}, F(settings.scaler), 2, true},
+    {{"--audio", "4"}, F(settings.audio), 1, true},
+    {{"--volume", "150"}, F(settings.volume), 100, true},
+    {{"--volume", "-3"}, F(settings.volume), 0, true},
+    {{"--filter", "-1"}, F(settings.filter), 3, true},
+    {{"--slot", "0"}, F(settings.state_slot), 1, true},
+    {{"--slot", "12"}, F(settings.state_slot), 9, true},
+    {{"--cheat", "health"}, F(settings.cheat_health), 1, true},
+    {{"--cheat", "spirit"}, F(settings.cheat_spirit), 1, true},
+    {{"--cheat", "weapons"}, F(settings.cheat_weapons), 1, true},
+    {{"--cheat", "quadruple"}, F(settings.cheat_attack), 2, true},
+    {{"--cheat", "onehit"}, F(settings.cheat_attack), 3, true},
+    {{"--cheat", "veryfast"}, F(settings.cheat_speed), 2, true},
+    {{"--cheat", "nonsense"}, F(settings.cheat_attack + settings.cheat_speed + settings.cheat_health), 0, true},
+    {{"--outfit", "00E,EEE"}, F(settings.outfit * 10000 + settings.outfit_colors[0]), 10000 + 0x00E, true},
+    {{"--outfit-anims", "3,1"}, F(settings.outfit_anims[0] * 10 + settings.outfit_anims[1]), 31, true},
+    {{"--headless", "600"}, F(o.headless), 600, false},
+    {{"--no-launcher"}, F(o.no_launcher), 1, false},
+    {{"--gpu-api", "opengl"}, F(std::string(o.gpu_api) == "opengl"), 1, false},
+    {{"--interpret"}, F(machine_opts.native), 0, false},
+    {{"--verify"}, F(machine_opts.verify), 1, false},
+    {{"--hide-layers", "5"}, F(vdp_opts.hide_layers), 5, false},
+    {{"--trace-vram", "c000", "D000"}, F(vdp_trace_lo * 0x10000ll + vdp_trace_hi), 0xC000ll * 0x10000 + 0xD000, false},
+    {{"--sound-log"}, F(sound_log), 1, false},
+    {{"--fx-stress"}, F(fx_stress), 1, false},
+    {{"--poke", "FF1A72:03E7"}, F(0), 0, false},
+    {{"--load", "4"}, F(o.load_slot), 4, false},
+    {{"--save-to", "5"}, F(o.save_slot), 5, false},
+    {{"--shot", "s.png"}, F(std::string(o.shot) == "s.png"), 1, false},
+    {{"--wav", "a.wav"}, F(std::string(o.wav) == "a.wav"), 1, false},
+    {{"--hash-log", "h"}, F(o.hash_log != nullptr), 1, false},
+    {{"--dump", "d"}, F(o.dump != nullptr), 1, false},
+    {{"--shots", "60", "dir"}, F(o.shots_every * (o.shots_dir != nullptr)), 60, false},
+    {{"--pc-profile", "30"}, F(o.pc_profile), 30, false},
+    {{"--patch-check"}, F(o.patch_check), 1, false},
+    {{"--state-check", "100", "300"}, F(o.state_a * 1000 + o.state_b), 100300, false},
+    {{"--rewind-check", "60"}, F(o.rewind_check), 60, false},
+    {{"--switch-language", "50", "de"}, F(o.switch_frame * (std::string(o.switch_id) == "de")), 50, false},
+    {{"--bench", "4"}, F(o.bench), 4, false},
+    {{"--sprite-check", "30", "dir", "9"}, F(o.sprite_check * 100 + settings.internal_scale * 10 + settings.smooth_motion), 3061, false},
+    {{"--sprite-check", "30", "dir", "0"}, F(settings.internal_scale), 1, false},
+    {{"--motion-check"}, F(o.motion_check * 10 + settings.smooth_motion), 11, false},
+    {{"--smooth-check", "dir", "3"}, F(settings.internal_scale * 10 + settings.smooth_motion), 31, false},
+    {{"--hd-shot", "f.png", "-2"}, F(settings.internal_scale * 10 + settings.smooth_motion), 10, false},
+    {{"--objects"}, F(o.objects), 1, false},
+    {{"--outfit-check", "f.png"}, F(o.outfit_check != nullptr), 1, false},
+    {{"--filter-shot", "f", "640", "480", "-1"}, F(o.filter_w * 10000ll + o.filter_h * 10 + o.filter_kind), 6400000ll + 4803, false},
+    {{"--gpu-shot", "a", "b"}, F(o.gpu_shot_2 != nullptr), 1, false},
+    {{"--save-preview"}, F(o.save_preview), 1, false},
+    {{"--menu-shot", "m", "800", "600"}, F(o.menu_w * 1000 + o.menu_h), 800600, false},
+    {{"--controls-shot"}, F(o.controls_shot), 1, false},
+    {{"--outfit-shot"}, F(o.outfit_shot), 1, false},
+    {{"--menu-tab", "2", "3"}, F(o.menu_tab * 10 + o.menu_row), 23, false},
+    {{"--window-test", "2.5", "w.png"}, F(o.window_test_s * 10), 25, false},
+    {{"--launcher-shot", "l.png", "1280", "2.9", "0.5"}, F(o.launcher_width * 100 + o.launcher_tab * 10 + o.launcher_seconds * 2), 128021, false},
+};
+
+TEST(CliTest, EveryOptionSetsItsFieldWithinRange)
+{
+    for (const option_case &c : option_cases) {
+        clear_globals();
+        parsed p = parse(c.args);
+        SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+        EXPECT_EQ(p.code, -1);
+        EXPECT_EQ(c.field(p.o), c.expected);
+        EXPECT_EQ(p.o.overrides, c.overrides ? 1 : 0);
+        EXPECT_EQ(p.o.rom_from_cli, 0);
+    }
+}
+
+TEST(CliTest, OptionWithMissingArgumentBecomesTheRomPath)
+{
+    for (const option_case &c : option_cases) {
+        if (c.args.size() < 2) continue;
+        clear_globals();
+        std::vector<std::string> shorter(c.args.begin(), c.args.end() - 1);
+        parsed p = parse(shorter);
+        SCOPED_TRACE(c.args[0]);
+        EXPECT_EQ(p.o.rom_from_cli, 1);
+        EXPECT_STREQ(settings.rom_path, shorter.back().c_str());
+        EXPECT_EQ(p.o.overrides, 0);
+    }
+}
+
+TEST(CliTest, UnknownWordsAreTheRomPathAndTheLastOneWins)
+{
+    clear_globals();
+    parsed p = parse({"first.bin", "--Headless", "5", "--headless", "7"});
+    EXPECT_STREQ(settings.rom_path, "5");
+    EXPECT_EQ(p.o.headless, 7);
+    EXPECT_EQ(p.o.rom_from_cli, 1);
+    clear_globals();
+    p = parse({std::string(2000, 'r')});
+    EXPECT_EQ(std::strlen(settings.rom_path), 1023u);
+}
+
+TEST(CliTest, DefaultsOfTheToolRequests)
+{
+    clear_globals();
+    parsed p = parse({});
+    EXPECT_EQ(p.o.state_a, -1);
+    EXPECT_EQ(p.o.state_b, -1);
+    EXPECT_EQ(p.o.menu_tab, -1);
+    EXPECT_EQ(p.o.switch_frame, -1);
+    EXPECT_EQ(p.o.headless, 0);
+    EXPECT_EQ(p.o.shot, nullptr);
+}
+
+TEST(CliTest, ScriptedPressesHoldTheirFrames)
+{
+    clear_globals();
+    parse({"--press", "10:UA,20:S:2", "--press", "30:DLRBCx"});
+    struct { int frame; uint16_t bits; } cases[] = {
+        {9, 0}, {10, 0x41}, {13, 0x41}, {14, 0}, {20, 0x80}, {21, 0x80}, {22, 0}, {30, 0x02 | 0x04 | 0x08 | 0x10 | 0x20}};
+    for (auto c : cases) EXPECT_EQ(cli_pad_at(c.frame), c.bits) << c.frame;
+    parse({"--press", "5:U,junk,9:D"});
+    EXPECT_EQ(press_count, 1);
+    std::string many;
+    for (int i = 0; i < 300; i++) {
+        char item[16];
+        std::snprintf(item, sizeof item, "%d:A,", i);
+        many += item;
+    }
+    parse({"--press", many});
+    EXPECT_EQ(press_count, CLI_PRESS_MAX);
+}
+
+TEST(CliTest, WatchKeepsLowSixteenBitsAndAtMostSixteen)
+{
+    clear_globals();
+    parsed p = parse({"--watch", "FF1A72,FF1A70"});
+    ASSERT_EQ(p.o.watch_count, 2);
+    EXPECT_EQ(p.o.watch[0], 0x1A72);
+    EXPECT_EQ(p.o.watch[1], 0x1A70);
+    std::string list;
+    for (int i = 0; i < 17; i++) {
+        char item[8];
+        std::snprintf(item, sizeof item, i ? ",%X" : "%X", i + 1);
+        list += item;
+    }
+    p = parse({"--watch", list, "--watch", "5"});
+    EXPECT_EQ(p.o.watch_count, 16);
+    EXPECT_EQ(p.o.watch[15], 0x10);
+}
+
+TEST(CliTest, ChecksEndTheParseWithTheirCode)
+{
+    clear_globals();
+    testing::internal::CaptureStdout();
+    parsed p = parse({"--png-check", "/nonexistent/x.png", "--headless", "5"});
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(p.code, 1);
+    EXPECT_EQ(out, "png NOT read: 0x0 checksum 00000000\n");
+    EXPECT_EQ(p.o.headless, 0);  // later arguments are not read
+
+    // A 2x1 picture: checksum 31 * pixel0 + pixel1 over 0xAARRGGBB.
+    char path[] = "/tmp/sv-cli-XXXXXX.png";
+    int fd = mkstemps(path, 4);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    uint32_t px[2] = {0x123456, 0xABCDEF};
+    ASSERT_EQ(png_write(path, px, 2, 1, 2), 0);
+    testing::internal::CaptureStdout();
+    p = parse({"--png-check", path});
+    out = testing::internal::GetCapturedStdout();
+    char want[128];
+    std::snprintf(want, sizeof want, "png %s: 2x1 checksum %08X\n", "read",
+                  (uint32_t)(31u * 0xFF123456u + 0xFFABCDEFu));
+    EXPECT_EQ(p.code, 0);
+    EXPECT_EQ(out, want);
+    std::remove(path);
+}
+
+}  // namespace

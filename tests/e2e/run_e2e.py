@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""End-to-end checks of headless runs and command-line tools.
+
+Every run happens in a fresh folder holding a copy of the program, so its
+base folder (settings, slots, coverage) is that folder and never the
+user's or another test's.
+
+usage: run_e2e.py PROGRAM CART_DIR CASE
+"""
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+PROGRAM, CART_DIR, CASE = sys.argv[1], sys.argv[2], sys.argv[3]
+CART = os.path.join(CART_DIR, "sandveil-test-us.bin")
+failures = []
+
+
+def check(cond, what):
+    if not cond:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+class Place:
+    """A folder with its own copy of the program."""
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="sv-e2e-")
+        self.exe = os.path.join(self.dir, "sandveil-test")
+        shutil.copy2(PROGRAM, self.exe)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def run(self, *args):
+        r = subprocess.run([self.exe, *args], cwd=self.dir, capture_output=True, text=True, timeout=300)
+        return r.returncode, r.stdout, r.stderr
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def close(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def full_run(p):
+    os.mkdir(p.path("shots"))
+    return p.run(CART, "--headless", "600", "--hash-log", "h.txt", "--wav", "a.wav", "--dump", "d.bin",
+                 "--shots", "100", "shots", "--shot", "s.png", "--state-check", "100", "300",
+                 "--rewind-check", "60")
+
+
+def case_full():
+    outputs = []
+    for _ in range(2):
+        p = Place()
+        code, out, err = full_run(p)
+        check(code == 0, f"exit code {code}, stderr {err!r}")
+        lines = out.splitlines()
+        check("state check 100-300: snapshot" in out and out.count("replay identical") == 1,
+              "state check line")
+        check(re.search(r"^rewind buffer: \d+ frames in \d+\.\d MB$", out, re.M), "rewind buffer line")
+        check("rewind check: 60 frames back, state identical" in lines, "rewind check line")
+        check("ran 600 frames, screen 320x224" in lines, "ran line")
+        check(re.search(r"^68000 at 100%: \d+\.\d% of its time spare, \d+ game ticks, \d+ late "
+                        r"\(slowdown\)$", out, re.M), "68000 summary line")
+        h = p.read("h.txt").decode().splitlines()
+        check(len(h) == 600, f"hash log has {len(h)} lines")
+        check(all(re.fullmatch(rf"{i} ram=[0-9a-f]{{16}} vram=[0-9a-f]{{16}} pc=[0-9a-f]{{6}}", l)
+                  for i, l in enumerate(h)), "hash log line format")
+        check(len(set(l.split()[1] for l in h)) > 1, "RAM hash never changes")
+        d = p.read("d.bin")
+        check(len(d) == 131312, f"dump size {len(d)}")
+        # The cartridge counts frames in the long at 0xFF0000.
+        check(struct.unpack(">I", d[0:4])[0] > 0, "dump RAM frame counter")
+        w = p.read("a.wav")
+        fields = struct.unpack("<4sI4s4sIHHIIHH4sI", w[:44])
+        check(fields[0] == b"RIFF" and fields[2] == b"WAVE" and fields[3] == b"fmt ", "WAV tags")
+        check(fields[4:11] == (16, 1, 2, 48000, 192000, 4, 16), f"WAV format {fields[4:11]}")
+        check(fields[11] == b"data" and fields[12] == len(w) - 44 and fields[1] == len(w) - 8,
+              "WAV sizes")
+        # About ten seconds of NTSC frames at 48000 Hz.
+        check(abs(fields[12] / 4 - 600 * 48000 / 59.92) < 2000, f"WAV length {fields[12] / 4} frames")
+        shots = sorted(os.listdir(p.path("shots")))
+        check(shots == [f"{f:05d}.png" for f in range(0, 600, 100)], f"shots {shots}")
+        png = p.read("s.png")
+        check(png[:8] == b"\x89PNG\r\n\x1a\n" and struct.unpack(">II", png[16:24]) == (320, 224),
+              "shot PNG header")
+        outputs.append({n: p.read(n) for n in ["h.txt", "a.wav", "d.bin", "s.png"]} |
+                       {"shots/" + s: p.read("shots/" + s) for s in shots} | {"stdout": out.encode()})
+        p.close()
+    check(outputs[0] == outputs[1], "two runs differ: " +
+          ", ".join(k for k in outputs[0] if outputs[0][k] != outputs[1].get(k)))
+
+
+def case_interpret():
+    p = Place()
+    _, _, _ = p.run(CART, "--headless", "300", "--hash-log", "native.txt")
+    _, _, _ = p.run(CART, "--headless", "300", "--hash-log", "interp.txt", "--interpret")
+    code, out, _ = p.run(CART, "--headless", "300", "--verify")
+    check(p.read("native.txt") == p.read("interp.txt"), "--interpret changes the hash log")
+    check(code == 0 and re.search(r"^verified \d+ block runs, 0 mismatches$", out, re.M),
+          f"verify line in {out!r}")
+    p.close()
+
+
+def case_slots():
+    p = Place()
+    p.run(CART, "--headless", "300", "--hash-log", "whole.txt")
+    code, _, err = p.run(CART, "--headless", "200", "--save-to", "3")
+    check(code == 0 and err == "", f"save-to: {code} {err!r}")
+    check(os.path.exists(p.path("states/slot3.state")), "slot file written")
+    code, _, err = p.run(CART, "--headless", "100", "--load", "3", "--hash-log", "rest.txt")
+    check(code == 0 and "could not load" not in err, f"load: {code} {err!r}")
+    whole = [l.split(" ", 1)[1] for l in p.read("whole.txt").decode().splitlines()]
+    rest = [l.split(" ", 1)[1] for l in p.read("rest.txt").decode().splitlines()]
+    check(rest == whole[200:300], "loaded run does not continue the hash log")
+    # --states-base moves the slot folder.
+    os.mkdir(p.path("elsewhere"))
+    p.run(CART, "--headless", "10", "--states-base", p.path("elsewhere"), "--save-to", "2")
+    check(os.path.exists(p.path("elsewhere/states/slot2.state")), "--states-base adds the separator")
+    p.close()
+
+
+def case_failures():
+    p = Place()
+    code, out, err = p.run("missing.bin", "--headless", "5")
+    check(code == 1 and err.startswith("Could not load the game's ROM:\n") and
+          err.endswith("\n\nPath: missing.bin\n"), f"bad ROM: {code} {err!r}")
+    code, out, err = p.run(CART, "--headless", "5", "--load", "7")
+    check(code == 0 and "could not load slot 7\n" in err and "ran 5 frames" in out,
+          f"broken slot: {code} {err!r}")
+    # A missing option argument makes the option word the ROM path.
+    code, _, err = p.run("--headless", "5", CART, "--shot")
+    check(code == 1 and "Path: --shot" in err, f"--shot as ROM path: {err!r}")
+    p.close()
+
+
+def case_battery():
+    p = Place()
+    code, _, _ = p.run(CART, "--headless", "120", "--dump", "d.bin")
+    check(code == 0, "run")
+    left = [n for n in os.listdir(p.dir) if n.endswith(".srm") or n.endswith(".cache") or n == "settings.ini"]
+    check(left == [], f"headless run wrote {left}")
+    p.close()
+
+
+def case_checks():
+    p = Place()
+    p.run(CART, "--headless", "1", "--shot", "one.png")
+    code, out, _ = p.run("--png-check", "one.png")
+    check(code == 0 and re.fullmatch(r"png read: 320x224 checksum [0-9A-F]{8}\n", out), f"png-check {out!r}")
+    code, out, _ = p.run("--png-check", "none.png")
+    check(code == 1 and out == "png NOT read: 0x0 checksum 00000000\n", f"png-check missing {out!r}")
+    code, out, _ = p.run("--randomizer-check")
+    lines = out.splitlines()
+    check(code == 0 and len(lines) == 100 and lines[0] == "mode 1:" and lines[50] == "mode 2:",
+          "randomizer-check layout")
+    check(all(re.fullmatch(r"  [0-9A-F]{2} -> [0-9A-F]{2} [0-9A-F]{2} [0-9A-F]{2}", l)
+              for i, l in enumerate(lines) if i % 50), "randomizer-check lines")
+    code, out, _ = p.run("--input-check", "bind.ini")
+    lines = out.splitlines()
+    check(code == 0 and len(lines) == 11, f"input-check: {code} {out!r}")
+    # B took J from A, which got B's old key.
+    check(re.match(r"  B button +keyboard J +controller", lines[5]) and
+          re.match(r"  A button +keyboard J +controller", lines[4]) is None, "input-check swaps J")
+    check(re.match(r"  Start +keyboard \S+ +controller Y$", lines[7]), f"input-check start {lines[7]!r}")
+    code, out, err = p.run("--input-check", p.path("no/such/dir/bind.ini"))
+    check(code == 1 and err != "", f"input-check unwritable: {code}")
+    p.close()
+
+
+def case_watch():
+    p = Place()
+    code, out, _ = p.run(CART, "--headless", "10", "--watch", "FF0003,FF0002", "--press", "2:UA:3")
+    rows = [l for l in out.splitlines() if re.fullmatch(r" *\d+ [0-9A-F]{2} [0-9A-F]{2}", l)]
+    check(code == 0 and len(rows) == 10 and rows[0].split()[0] == "0", f"watch rows {rows}")
+    p.close()
+
+
+def case_language():
+    p = Place()
+    de = os.path.join(CART_DIR, "sandveil-test-de.bin")
+    with open(p.path("settings.ini"), "w") as f:
+        f.write(f"rom_us={CART}\nrom_de={de}\n")
+    before = p.read("settings.ini")
+    code, out, err = p.run(CART, "--headless", "20", "--switch-language", "10", "de")
+    check(code == 0 and err == "frame 10: switched to Sandveil test cartridge\n", f"switch: {err!r}")
+    code, out, err = p.run(CART, "--headless", "20", "--switch-language", "10", "fr")
+    check(code == 0 and "switched" not in err and "frame 10:" in err, f"no switch: {err!r}")
+    check(p.read("settings.ini") == before, "headless run wrote settings.ini")
+    check(not [n for n in os.listdir(p.dir) if n.endswith(".srm")], "switch wrote battery RAM")
+    p.close()
+
+
+globals()["case_" + CASE]()
+sys.exit(1 if failures else 0)
