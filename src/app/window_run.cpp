@@ -355,18 +355,23 @@ static double ms_since(uint64_t from)
     return (double)(SDL_GetPerformanceCounter() - from) * 1000.0 / (double)win.freq;
 }
 
+void window_volume(int16_t *samples, int count, int volume)
+{
+    volume = std::clamp(volume, 0, 100);
+    if (volume > 99)
+        return;
+    int k = volume * 256 / 100;
+    for (int i = 0; i < count; i++)
+        samples[i] = (int16_t)(k * samples[i] / 256);
+}
+
 static void queue_sound(void)
 {
     if (!win.audio)
         return;
     if (SDL_GetQueuedAudioSize(win.audio) >= (Uint32)(sound_out_rate * 4 / 10))
         return; /* over 100 ms waits: drop this step's sound */
-    int volume = std::clamp((int)settings.volume, 0, 100);
-    if (volume <= 99 && sound_out_count > 0) {
-        int k = volume * 256 / 100;
-        for (int i = 0; i < 2 * sound_out_count; i++)
-            sound_out[i] = (int16_t)(k * sound_out[i] / 256);
-    }
+    window_volume(sound_out, 2 * sound_out_count, settings.volume);
     SDL_QueueAudio(win.audio, sound_out, (Uint32)sound_out_count * 4);
 }
 

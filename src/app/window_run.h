@@ -49,6 +49,10 @@ extern window_state win;
 ** test scripts held keys. */
 extern const Uint8 *(*window_keys)(int *count);
 
+/* Scales count samples in place by the volume in percent (clamped to
+** 0..100; 100 leaves them untouched). */
+void window_volume(int16_t *samples, int count, int volume);
+
 /* The window part of choosing a ROM: controllers, the folder search (not
 ** with a ROM on the command line) and the launcher when it is due. 1 goes
 ** on; 0 when the user quit the launcher (SDL is shut down then). */

@@ -331,4 +331,29 @@ TEST_F(WindowTest, QuitFinishesThePassThenWritesSettings)
     }
 }
 
+TEST(WindowVolume, ScalesTowardZeroAndClamps)
+{
+    struct volume_case {
+        int volume;
+        int16_t want[4];
+    } cases[] = {
+        {100, {32767, -32768, 3, -3}},
+        {250, {32767, -32768, 3, -3}},
+        /* silence of the full length */
+        {0, {0, 0, 0, 0}},
+        {-5, {0, 0, 0, 0}},
+        /* k = 128: halves, toward zero */
+        {50, {16383, -16384, 1, -1}},
+        /* k = 253 */
+        {99, {32383, -32384, 2, -2}},
+    };
+    for (const volume_case &c : cases) {
+        int16_t samples[5] = {32767, -32768, 3, -3, 1234};
+        window_volume(samples, 4, c.volume);
+        for (int i = 0; i < 4; i++)
+            EXPECT_EQ(samples[i], c.want[i]) << "volume " << c.volume << " sample " << i;
+        EXPECT_EQ(samples[4], 1234); /* only count samples */
+    }
+}
+
 } // namespace
