@@ -73,30 +73,13 @@ bool machine_override(uint32_t address, native_routine routine)
     return true;
 }
 
-/* The core's interrupt entry, for a slice that starts outside the
+/* The core's own interrupt entry, for a slice that starts outside the
 ** interpreter. Returns the cycles the entry cost. */
 static int take_interrupt(void)
 {
-    uint32_t level;
-    if (CPU.nmi_pending) {
-        CPU.nmi_pending = 0;
-        level = 7;
-    } else if (CPU.irq_level > FLAG_INT_MASK) {
-        level = CPU.irq_level >> 8;
-    } else {
-        return 0;
-    }
-    CPU.stop_state &= ~1u;
-    if (CPU.stop_state) return 0;
-    machine_int_ack((int)level);
-    uint32_t vector = 24 + level;
-    uint32_t sr = m68ki_init_exception();
-    FLAG_INT_MASK = level << 8;
-    uint32_t handler = m68ki_read_32(CPU.vbr + (vector << 2));
-    if (handler == 0) handler = m68ki_read_32(CPU.vbr + 0x3C);
-    m68ki_stack_frame_0000(REG_PC, sr, vector);
-    REG_PC = handler;
-    return CPU.exception_cycle_row[vector];
+    int32_t before = m68ki_remaining_cycles;
+    m68ki_check_interrupts();
+    return before - m68ki_remaining_cycles;
 }
 
 void recomp_run_slice(int target)

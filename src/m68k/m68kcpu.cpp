@@ -133,14 +133,13 @@ static void split_sr_fields(uint32_t v)
     m68ki_set_ccr(v);
 }
 
-static void check_interrupts(void);
 
 void m68ki_set_sr(uint32_t value)
 {
     value &= CPU.sr_mask;
     split_sr_fields(value);
     set_sm((value >> 11) & 4, (value >> 11) & 2);
-    check_interrupts();
+    m68ki_check_interrupts();
 }
 
 /* ---- exceptions ---- */
@@ -197,7 +196,7 @@ void m68ki_exception_1111(void) { instruction_exception(11, REG_PPC); }
 void m68ki_exception_trap(uint32_t vector) { instruction_exception(vector, REG_PC); }
 
 /* ---- interrupts ---- */
-static void check_interrupts(void)
+void m68ki_check_interrupts(void)
 {
     uint32_t level;
     if (CPU.nmi_pending) {
@@ -250,7 +249,7 @@ int32_t m68k_execute(int32_t budget)
 
     m68ki_remaining_cycles = m68ki_initial_cycles = budget;
 
-    check_interrupts();
+    m68ki_check_interrupts();
     if (CPU.stop_state) {
         m68ki_remaining_cycles = 0;
         return m68ki_initial_cycles;

@@ -138,6 +138,10 @@ static inline void m68ki_set_ccr(uint32_t c)
 }
 /* Whole SR write: mask, flags, stack switch, interrupt check. */
 void m68ki_set_sr(uint32_t value);
+/* Takes a pending interrupt the way the run loop does on entry (NMI edge or
+** a level above the mask, acknowledged through gen_int_ack) and charges its
+** exception cycles to m68ki_remaining_cycles. */
+void m68ki_check_interrupts(void);
 
 /* ---- conditions (on the flag words) ---- */
 static inline bool cond_t(void) { return true; }
