@@ -5,6 +5,9 @@
 */
 #include "png.h"
 
+#include "file_io.h"
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -244,27 +247,6 @@ static uint32_t be32(const uint8_t *p)
     return ((uint32_t)p[0] << 24) | ((uint32_t)p[1] << 16) | ((uint32_t)p[2] << 8) | p[3];
 }
 
-static uint8_t *read_file(const char *path, size_t *size)
-{
-    FILE *f = std::fopen(path, "rb");
-    if (!f)
-        return nullptr;
-    uint8_t *buf = nullptr;
-    long n = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0)
-        n = std::ftell(f);
-    if (n >= 9 && std::fseek(f, 0, SEEK_SET) == 0) {
-        buf = (uint8_t *)std::malloc((size_t)n);
-        if (buf && std::fread(buf, 1, (size_t)n, f) != (size_t)n) {
-            std::free(buf);
-            buf = nullptr;
-        }
-    }
-    std::fclose(f);
-    *size = (size_t)n;
-    return buf;
-}
-
 static int paeth(int a, int b, int c)
 {
     int p = a + b - c;
@@ -303,7 +285,7 @@ uint32_t *png_read(const char *path, int *width, int *height)
 {
     static const uint8_t sig[8] = {137, 80, 78, 71, 13, 10, 26, 10};
     size_t size = 0;
-    uint8_t *file = read_file(path, &size);
+    uint8_t *file = file_read_all(path, 9, SIZE_MAX, &size);
     if (!file)
         return nullptr;
     uint32_t *pixels = nullptr;

@@ -11,6 +11,8 @@
 #include "instr_hook.h"
 #include "patches.h"
 
+#include "file_io.h"
+
 #include "bus.h"
 #include "io.h"
 #include "m68k.h"
@@ -220,11 +222,7 @@ int save_coverage(const char *base)
         if (got == RECOMP_BITMAP)
             for (size_t i = 0; i < RECOMP_BITMAP; i++) coverage[i] |= old[i];
     }
-    FILE *f = std::fopen(path, "wb");
-    if (!f) return 0;
-    size_t put = std::fwrite(coverage, 1, sizeof coverage, f);
-    bool ok = std::fclose(f) == 0 && put == sizeof coverage;
-    return ok ? 1 : 0;
+    return file_replace_bytes(path, coverage, sizeof coverage, nullptr, 0) ? 1 : 0;
 }
 
 /* A long of 68000 memory as native routines address it. */

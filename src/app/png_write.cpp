@@ -4,9 +4,10 @@
 */
 #include "png.h"
 
+#include "file_io.h"
+
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 static uint32_t crc_table[256];
 static bool crc_table_made;
@@ -67,7 +68,6 @@ static uint32_t adler32(const uint8_t *data, size_t length)
 int write_raw(const char *path, const uint8_t *data, size_t length, int width, int height,
               int colour_type)
 {
-    static const uint8_t sig[8] = {137, 80, 78, 71, 13, 10, 26, 10};
     size_t blocks = (length + 65534) / 65535;
     if (blocks == 0)
         blocks = 1;
@@ -104,24 +104,20 @@ int write_raw(const char *path, const uint8_t *data, size_t length, int width, i
     ihdr[9] = (uint8_t)colour_type;
     ihdr[10] = ihdr[11] = ihdr[12] = 0;
 
-    /* Written beside the target and renamed over it, so a failed write
-    ** never leaves half a picture in its place. */
-    std::string tmp = std::string(path) + ".tmp";
-    FILE *f = std::fopen(tmp.c_str(), "wb");
-    if (!f) {
-        std::free(z);
-        return -1;
-    }
-    bool ok = std::fwrite(sig, 1, 8, f) == 8 && png_chunk(f, "IHDR", ihdr, 13) &&
-              png_chunk(f, "IDAT", z, (uint32_t)n) && png_chunk(f, "IEND", nullptr, 0);
-    ok = (std::fflush(f) == 0) && ok;
-    ok = (std::fclose(f) == 0) && ok;
+    struct parts {
+        const uint8_t *ihdr, *z;
+        uint32_t z_size;
+    } chunks = {ihdr, z, (uint32_t)n};
+    auto fill = [](FILE *f, void *context) {
+        static const uint8_t sig[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+        const parts *q = static_cast<const parts *>(context);
+        return std::fwrite(sig, 1, 8, f) == 8 && png_chunk(f, "IHDR", q->ihdr, 13) &&
+               png_chunk(f, "IDAT", q->z, q->z_size) && png_chunk(f, "IEND", nullptr, 0);
+    };
+    /* Replaced whole, so a failed write never leaves half a picture. */
+    bool ok = file_replace(path, fill, &chunks, false);
     std::free(z);
-    if (!ok || std::rename(tmp.c_str(), path) != 0) {
-        std::remove(tmp.c_str());
-        return -1;
-    }
-    return 0;
+    return ok ? 0 : -1;
 }
 
 static int write_pixels(const char *path, const uint32_t *pixels, int width, int height,

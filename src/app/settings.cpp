@@ -7,6 +7,8 @@
 */
 #include "settings.h"
 
+#include "file_io.h"
+
 #include "input.h"
 #include "outfit_settings.h"
 #include "rom.h"
@@ -364,18 +366,11 @@ bool settings_save(const char *path)
 {
     if (!path || !*path)
         return false;
-    std::string tmp = std::string(path) + ".tmp";
-    FILE *f = std::fopen(tmp.c_str(), "w");
-    if (!f) {
-        std::fprintf(stderr, "settings: cannot write %s\n", path);
-        return false;
-    }
-    write_keys(f);
-    bool ok = !std::ferror(f);
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(tmp.c_str(), path) != 0) {
-        std::remove(tmp.c_str());
+    auto fill = [](FILE *f, void *) {
+        write_keys(f);
+        return true;
+    };
+    if (!file_replace(path, fill, nullptr, true)) {
         std::fprintf(stderr, "settings: cannot write %s\n", path);
         return false;
     }

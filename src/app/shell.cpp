@@ -6,6 +6,8 @@
 */
 #include "shell.h"
 
+#include "file_io.h"
+
 #include "bus.h"
 #include "instr_hook.h"
 #include "machine.h"
@@ -76,19 +78,9 @@ static bool version_path(char *out, size_t size, const char *name)
 /* Battery RAM to the current version's save.srm, replaced whole. */
 static bool write_sram(void)
 {
-    char path[1100], temp[1200];
+    char path[1100];
     if (!version_path(path, sizeof path, "save.srm")) return false;
-    std::snprintf(temp, sizeof temp, "%s.tmp", path);
-    FILE *f = std::fopen(temp, "wb");
-    if (!f) {
-        std::fprintf(stderr, "could not write %s\n", path);
-        return false;
-    }
-    bool ok = std::fwrite(bus.sram, 1, sizeof bus.sram, f) == sizeof bus.sram;
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(temp, path) != 0) {
-        std::remove(temp);
+    if (!file_replace_bytes(path, bus.sram, sizeof bus.sram, nullptr, 0)) {
         std::fprintf(stderr, "could not write %s\n", path);
         return false;
     }

@@ -5,6 +5,8 @@
 */
 #include "slots.h"
 
+#include "file_io.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,22 +55,8 @@ static bool slot_path(char *out, int slot, const char *kind)
 static bool write_replacing(const char *path, const uint8_t *head, size_t head_n,
                             const uint8_t *body, size_t body_n, bool quiet)
 {
-    char tmp[SLOT_PATH_SIZE + 8];
-    std::snprintf(tmp, sizeof tmp, "%s.tmp", path);
-    FILE *f = std::fopen(tmp, "wb");
-    if (!f) {
-        if (!quiet) std::fprintf(stderr, "Could not write %s\n", path);
-        return false;
-    }
-    bool ok = std::fwrite(head, 1, head_n, f) == head_n;
-    if (ok && body_n) ok = std::fwrite(body, 1, body_n, f) == body_n;
-    ok = ok && std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
-    ok = (std::fclose(f) == 0) && ok;
-    ok = ok && std::rename(tmp, path) == 0;
-    if (!ok) {
-        std::remove(tmp);
-        if (!quiet) std::fprintf(stderr, "Could not write %s\n", path);
-    }
+    bool ok = file_replace_bytes(path, head, head_n, body, body_n);
+    if (!ok && !quiet) std::fprintf(stderr, "Could not write %s\n", path);
     return ok;
 }
 

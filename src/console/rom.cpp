@@ -5,6 +5,8 @@
 */
 #include "rom.h"
 
+#include "file_io.h"
+
 #include "bus.h"
 #include "png.h"
 #include "sha1.h"
@@ -39,26 +41,7 @@ bool is_zip_path(const char *path)
 
 uint8_t *zip_load(const char *path, size_t *size)
 {
-    *size = 0;
-    FILE *f = std::fopen(path, "rb");
-    if (!f) return nullptr;
-    long length = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
-    if (length < 0) {
-        std::fclose(f);
-        return nullptr;
-    }
-    *size = (size_t)length;
-    uint8_t *bytes = nullptr;
-    if ((uint64_t)length >= 22 && (uint64_t)length <= zip_max && std::fseek(f, 0, SEEK_SET) == 0) {
-        bytes = (uint8_t *)std::malloc((size_t)length);
-        if (bytes && std::fread(bytes, 1, (size_t)length, f) != (size_t)length) {
-            std::free(bytes);
-            bytes = nullptr;
-        }
-    }
-    std::fclose(f);
-    return bytes;
+    return file_read_all(path, 22, zip_max, size);
 }
 
 bool zip_rom(const uint8_t *zip, size_t size, uint8_t *target)
