@@ -47,6 +47,15 @@ static int clamped(const char *text, int lo, int hi)
     return (int)clamp64(std::strtoll(text, nullptr, 10), lo, hi);
 }
 
+/* A decimal fraction cut toward zero into int range; NaN counts as 0. The
+** clamp comes before the conversion, which is undefined out of range. */
+static int truncated(const char *text)
+{
+    double d = std::strtod(text, nullptr);
+    if (!(d == d)) return 0;
+    return d <= (double)INT_MIN ? INT_MIN : d >= (double)INT_MAX ? INT_MAX : (int)d;
+}
+
 static uint8_t flag(const char *text) { return cli_number(text) != 0; }
 
 static uint32_t hex(const char *text) { return (uint32_t)std::strtoul(text, nullptr, 16); }
@@ -241,7 +250,7 @@ static const option_row option_table[] = {
     {"--pc-profile", 1, 0, SET(o->pc_profile = cli_number(a[0]))},
     {"--patch-check", 0, 0, SET(o->patch_check = 1)},
     {"--state-check", 2, 0, SET(o->state_a = cli_number(a[0]); o->state_b = cli_number(a[1]))},
-    {"--rewind-check", 1, 0, SET(o->rewind_check = cli_number(a[0]))},
+    {"--rewind-check", 1, 0, SET(o->rewind_check = cli_number(a[0]); o->rewind_given = 1)},
     {"--switch-language", 2, 0, SET(o->switch_frame = cli_number(a[0]); o->switch_id = a[1])},
     {"--bench", 1, 0, SET(o->bench = cli_number(a[0]))},
     {"--sprite-check", 3, 0, SET(o->sprite_check = cli_number(a[0]); o->sprite_dir = a[1];
@@ -263,7 +272,7 @@ static const option_row option_table[] = {
     {"--menu-tab", 2, 0, SET(o->menu_tab = cli_number(a[0]); o->menu_row = cli_number(a[1]))},
     {"--window-test", 2, 0, SET(o->window_test_s = std::strtod(a[0], nullptr); o->window_test_png = a[1])},
     {"--launcher-shot", 4, 0, SET(o->launcher_shot = a[0]; o->launcher_width = clamped(a[1], 0, 8192);
-                                  o->launcher_tab = (int)clamp64((int64_t)std::strtod(a[2], nullptr), INT_MIN, INT_MAX);
+                                  o->launcher_tab = truncated(a[2]);
                                   o->launcher_seconds = std::strtod(a[3], nullptr))},
     /* checks that end the program */
     {"--launcher-music-check", 1, 0, RUN(apply_settings(); return launcher_music_check(cli_number(a[0])))},

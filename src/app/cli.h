@@ -37,6 +37,7 @@ struct cli_options {
     uint8_t patch_check;
     int state_a, state_b;
     int rewind_check;
+    uint8_t rewind_given;  /* --rewind-check was given, whatever its count */
     int switch_frame;
     const char *switch_id;
     int bench;

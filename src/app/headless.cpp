@@ -197,7 +197,7 @@ static void list_objects(void)
 int headless_run(const cli_options *o)
 {
     const int n = o->headless;
-    rewind_reset(o->rewind_check ? 536870912ull : 0);
+    rewind_reset(o->rewind_given ? 536870912ull : 0);
     if (o->load_slot != 0 && !savestate_load(o->load_slot))
         std::fprintf(stderr, "could not load slot %d\n", o->load_slot);
     FILE *wav = o->wav ? std::fopen(o->wav, "wb") : nullptr;
@@ -266,7 +266,7 @@ int headless_run(const cli_options *o)
     state_check(o);
     /* The rewind check steps back from the end of the run. */
     if (snap_a.size && snap_b.size) state_load(final_state.bytes, final_state.size);
-    if (o->rewind_check > 0) rewind_check(o, ref_taken);
+    if (o->rewind_given) rewind_check(o, ref_taken);
     if (checks) {
         state_load(final_state.bytes, final_state.size);
         std::memcpy(framebuffer, final_picture, sizeof framebuffer);

@@ -280,7 +280,7 @@ int machine_patch_check(void)
         if (!patch) continue;
         count++;
         native_routine t = recomp_translated(a);
-        if (!t) {
+        if (!t || t == patch) {
             std::printf("patch check: $%06X is not in the recompiled code (its stand-in runs)\n",
                         (unsigned)a);
             continue;

@@ -92,11 +92,12 @@ static int step_above(int cur)
     return quality_steps[QUALITY_STEP_COUNT - 1];
 }
 
+/* One step below the largest step not above cur, so 5 goes to 3. */
 static int step_below(int cur)
 {
-    for (int i = QUALITY_STEP_COUNT - 1; i >= 0; i--)
-        if (quality_steps[i] < cur)
-            return quality_steps[i];
+    for (int i = QUALITY_STEP_COUNT - 1; i > 0; i--)
+        if (quality_steps[i] <= cur)
+            return quality_steps[i - 1];
     return quality_steps[0];
 }
 
@@ -327,6 +328,7 @@ bool present_picture(const present_pass *pass)
     SDL_RenderClear(renderer);
 
     int scale = settings.auto_quality && quality_scale ? quality_scale : settings.internal_scale;
+    const int chosen = scale; /* the window test names it even on the native path */
     int W = vdp_screen_width(), H = vdp_screen_height(), E = vdp_opts.widescreen;
     float seconds = (float)((double)(now - pass->loop_start) / (double)freq);
     hd_time = seconds;
@@ -416,7 +418,7 @@ bool present_picture(const present_pass *pass)
     bool keep_running = true;
     if (pass->test_seconds > 0 &&
         (double)(SDL_GetPerformanceCounter() - pass->loop_start) >= pass->test_seconds * (double)freq) {
-        window_test_capture(pass, scale);
+        window_test_capture(pass, chosen);
         keep_running = false;
     }
 
@@ -434,4 +436,19 @@ bool present_picture(const present_pass *pass)
     }
     last_shown = now;
     return keep_running;
+}
+
+void present_release(void)
+{
+    if (panel)
+        SDL_DestroyTexture(panel);
+    panel = nullptr;
+    pw = ph = 0;
+    for (SDL_Texture *&t : hd_pair) {
+        if (t)
+            SDL_DestroyTexture(t);
+        t = nullptr;
+    }
+    pair_w = pair_h = pair_next = 0;
+    last_shown = 0;
 }

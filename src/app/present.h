@@ -81,4 +81,7 @@ struct present_pass {
 ** taken its picture and the run should end. */
 bool present_picture(const present_pass *pass);
 
+/* Destroys the panel and HD textures before their renderer goes. */
+void present_release(void);
+
 #endif

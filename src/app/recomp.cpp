@@ -34,8 +34,8 @@ void recomp_init_state::operator()()
     done = game;
     std::memset(recomp_fn, 0, sizeof recomp_fn);
     std::memset(overridden, 0, sizeof overridden);
-    if (game->native_tables)
-        for (const native_entry *const *t = game->native_tables; *t; t++)
+    if (game->recomp_tables)
+        for (const native_entry *const *t = game->recomp_tables; *t; t++)
             for (const native_entry *e = *t; e->routine; e++)
                 if (e->address <= RECOMP_ROM_END) recomp_fn[e->address / 2] = e->routine;
     for (uint32_t a = 0; a <= RECOMP_ROM_END; a += 2)
@@ -44,13 +44,13 @@ void recomp_init_state::operator()()
 
 bool recomp_no_tables(void)
 {
-    return !game || !game->native_tables || !game->native_tables[0];
+    return !game || !game->recomp_tables || !game->recomp_tables[0];
 }
 
 native_routine recomp_translated(uint32_t address)
 {
     if (recomp_no_tables()) return nullptr;
-    for (const native_entry *const *t = game->native_tables; *t; t++)
+    for (const native_entry *const *t = game->recomp_tables; *t; t++)
         for (const native_entry *e = *t; e->routine; e++)
             if (e->address == address) return e->routine;
     return nullptr;

@@ -36,9 +36,10 @@ void recomp_run_slice(int target);
 /* Game patch routine at address, or null. */
 native_routine patched_fn(uint32_t address);
 
+/* One bit per ROM word; addresses past the ROM have none. */
 static inline bool recomp_bit(const uint8_t *bitmap, uint32_t a)
 {
-    return (bitmap[a >> 4] >> ((a >> 1) & 7)) & 1;
+    return (a >> 4) < RECOMP_BITMAP && ((bitmap[a >> 4] >> ((a >> 1) & 7)) & 1);
 }
 
 #endif

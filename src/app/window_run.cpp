@@ -476,6 +476,14 @@ int window_close(void)
     preview_save(base_dir);
     if (!win.args.overrides)
         settings_save(win.args.settings_path);
+    /* SDL_Quit closes the window but leaves its renderer allocated. */
+    present_release();
+    if (win.menu_canvas)
+        SDL_DestroyTexture(win.menu_canvas);
+    if (win.native)
+        SDL_DestroyTexture(win.native);
+    if (win.renderer)
+        SDL_DestroyRenderer(win.renderer);
     SDL_Quit();
     win.window = nullptr;
     win.renderer = nullptr;

@@ -157,7 +157,9 @@ const game_version *game_version_by_id(const char *id)
 int game_file_name(char *out, size_t size, const char *name)
 {
     if (!game || std::strcmp(game->id, "us") == 0) return std::snprintf(out, size, "%s", name);
-    const char *dot = std::strrchr(name, '.');
+    /* Only a dot in the last path component starts the extension. */
+    const char *slash = std::strrchr(name, '/');
+    const char *dot = std::strrchr(slash ? slash + 1 : name, '.');
     int stem = dot ? (int)(dot - name) : (int)std::strlen(name);
     return std::snprintf(out, size, "%.*s-%s%s", stem, name, game->id, dot ? dot : "");
 }

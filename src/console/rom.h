@@ -28,7 +28,7 @@ struct game_version {
     const char *sha1;         /* 40 lower-case hex digits; empty matches nothing */
     const char *header_name;  /* as the ROM header spells it */
     int region;               /* 0 USA, 1 Europe (PAL), 2 Japan */
-    const native_entry *const *native_tables; /* list ended by a null table */
+    const native_entry *const *recomp_tables; /* list ended by a null table */
     uint32_t addresses[GAME_ADDRESS_COUNT];
 };
 

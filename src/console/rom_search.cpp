@@ -96,6 +96,7 @@ bool downloads_folder_for(const char *home, const char *user_dirs, char *out, si
         }
         std::fclose(f);
     }
+    while (result.size() > 1 && result.back() == '/') result.pop_back();
     if (result.size() + 1 > size) return false;
     std::memcpy(out, result.c_str(), result.size() + 1);
     return true;

@@ -16,7 +16,8 @@ enum { ROM_PATH_SIZE = 1024 };
 int rom_files_in(const char *folder, char (*slots)[ROM_PATH_SIZE], int max);
 
 /* The user's Downloads folder (XDG_DOWNLOAD_DIR, else ~/Downloads) into
-** out; false when there is no home folder or it does not fit. */
+** out, without a trailing '/'; false when there is no home folder or it
+** does not fit. */
 bool downloads_folder(char *out, size_t size);
 /* The same for a given home folder and user-dirs.dirs file. */
 bool downloads_folder_for(const char *home, const char *user_dirs, char *out, size_t size);

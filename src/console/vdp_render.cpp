@@ -22,7 +22,8 @@ namespace {
 /* Line buffers, one byte per position: bits 0-3 index, 4-5 palette,
 ** 6 priority, 7 window pixel (A) or outfit mark (sprites). Planes store
 ** whole tile rows, so their buffers have room for the overrun. */
-uint8_t line_a[HD_COLS + 8], line_b[HD_COLS + 8], line_s[HD_COLS];
+typedef uint8_t line_pixel;
+line_pixel line_a[HD_COLS + 8], line_b[HD_COLS + 8], line_s[HD_COLS];
 tile_key_word ref_a[HD_COLS], ref_b[HD_COLS], ref_s[HD_COLS];
 uint8_t player_entry[HD_SPRITES];
 

@@ -3,17 +3,22 @@
 // checks that end the program at once.
 #include <gtest/gtest.h>
 
+#include "bus.h"
 #include "cli.h"
+#include "headless.h"
 #include "instr_hook.h"
 #include "machine.h"
+#include "machine_test_util.h"
 #include "png.h"
 #include "settings.h"
 #include "shell.h"
 #include "vdp.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -121,6 +126,7 @@ const option_case option_cases[] = {
     {{"--patch-check"}, F(o.patch_check), 1, false},
     {{"--state-check", "100", "300"}, F(o.state_a * 1000 + o.state_b), 100300, false},
     {{"--rewind-check", "60"}, F(o.rewind_check), 60, false},
+    {{"--rewind-check", "0"}, F(o.rewind_given * 10 + o.rewind_check), 10, false},
     {{"--switch-language", "50", "de"}, F(o.switch_frame * (std::string(o.switch_id) == "de")), 50, false},
     {{"--bench", "4"}, F(o.bench), 4, false},
     {{"--sprite-check", "30", "dir", "9"}, F(o.sprite_check * 100 + settings.internal_scale * 10 + settings.smooth_motion), 3061, false},
@@ -139,6 +145,10 @@ const option_case option_cases[] = {
     {{"--menu-tab", "2", "3"}, F(o.menu_tab * 10 + o.menu_row), 23, false},
     {{"--window-test", "2.5", "w.png"}, F(o.window_test_s * 10), 25, false},
     {{"--launcher-shot", "l.png", "1280", "2.9", "0.5"}, F(o.launcher_width * 100 + o.launcher_tab * 10 + o.launcher_seconds * 2), 128021, false},
+    {{"--launcher-shot", "l.png", "1280", "-2.9", "0"}, F(o.launcher_tab), -2, false},
+    {{"--launcher-shot", "l.png", "1280", "1e300", "0"}, F(o.launcher_tab), INT_MAX, false},
+    {{"--launcher-shot", "l.png", "1280", "-1e300", "0"}, F(o.launcher_tab), INT_MIN, false},
+    {{"--launcher-shot", "l.png", "1280", "nan", "0"}, F(o.launcher_tab), 0, false},
 };
 
 TEST(CliTest, EveryOptionSetsItsFieldWithinRange)
@@ -255,6 +265,83 @@ TEST(CliTest, ChecksEndTheParseWithTheirCode)
     EXPECT_EQ(p.code, 0);
     EXPECT_EQ(out, want);
     std::remove(path);
+}
+
+TEST(HeadlessTest, HashIsFnv1aFromTheProgramsStart)
+{
+    const uint8_t abc[] = {'a', 'b', 'c'};
+    struct { const uint8_t *bytes; size_t n; uint64_t want; } cases[] = {
+        {abc, 0, 0x14650FB0739D0383ull},
+        {abc, 1, 0x44BD8AD473CD9906ull},
+        {abc, 3, 0xE16801510DB89EFDull},
+    };
+    for (auto c : cases) EXPECT_EQ(headless_hash(c.bytes, c.n), c.want) << c.n;
+}
+
+TEST(HeadlessTest, DumpLayoutOfRamAndVdpMemories)
+{
+    vdp_reset();
+    std::memset(bus.ram, 0, sizeof bus.ram);
+    bus.ram[0] = 0x11;
+    bus.ram[0xFFFF] = 0x22;
+    vdp.vram[0] = 0x33;
+    vdp.vram[0xFFFF] = 0x44;
+    vdp.cram[1] = 0x0ABC;
+    vdp.cram[63] = 0x0E02;
+    vdp.vsram[0] = 0x0123;
+    vdp.vsram[39] = 0x07FE;
+    vdp.reg[0] = 0x14;
+    vdp.reg[23] = 0x80;
+    static uint8_t d[HEADLESS_DUMP_SIZE];
+    headless_dump(d);
+    struct { size_t offset; uint8_t want; } bytes[] = {
+        {0, 0x11}, {65535, 0x22}, {65536, 0x33}, {131071, 0x44},
+        {131072 + 2, 0xBC}, {131072 + 3, 0x0A}, {131072 + 126, 0x02}, {131072 + 127, 0x0E},
+        {131200, 0x23}, {131201, 0x01}, {131200 + 78, 0xFE}, {131200 + 79, 0x07},
+        {131280, 0x14}, {131280 + 23, 0x80},
+    };
+    for (auto b : bytes) EXPECT_EQ(d[b.offset], b.want) << b.offset;
+    vdp_reset();
+}
+
+/* Runs the cartridge headless in this process; its stdout. */
+std::string headless_output(std::vector<std::string> words)
+{
+    char dir[64];
+    std::snprintf(dir, sizeof dir, "/tmp/sv-headless-%d-XXXXXX", (int)getpid());
+    EXPECT_NE(mkdtemp(dir), nullptr);
+    settings_set_base((std::string(dir) + "/").c_str());
+    EXPECT_TRUE(machine_test_boot("us"));
+    clear_globals();
+    parsed p = parse(words);
+    testing::internal::CaptureStdout();
+    headless_run(&p.o);
+    std::string out = testing::internal::GetCapturedStdout();
+    machine_test_restore();
+    settings_set_base("");
+    std::filesystem::remove_all(dir);
+    return out;
+}
+
+TEST(HeadlessTest, RewindBufferLineWheneverTheCheckIsAsked)
+{
+    struct { const char *frames, *back; bool check; const char *line; } cases[] = {
+        {"5", "5", true, "rewind check: 5 frames back, state identical\n"},
+        {"5", "0", false, nullptr},   // nothing to step back: only the buffer line
+        {"5", "-3", false, nullptr},
+        {"5", "9", false, nullptr},   // more than the run: no snapshot
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(std::string(c.frames) + " " + c.back);
+        std::string out = headless_output({"--headless", c.frames, "--rewind-check", c.back});
+        EXPECT_NE(out.find("rewind buffer: "), std::string::npos) << out;
+        EXPECT_EQ(out.find("rewind check:") != std::string::npos, c.check) << out;
+        if (c.line) {
+            EXPECT_NE(out.find(c.line), std::string::npos) << out;
+        }
+    }
+    std::string out = headless_output({"--headless", "5"});
+    EXPECT_EQ(out.find("rewind"), std::string::npos) << out;
 }
 
 }  // namespace

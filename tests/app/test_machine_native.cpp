@@ -6,12 +6,14 @@
 #include "m68k.h"
 #include "machine.h"
 #include "machine_test_util.h"
+#include "patches.h"
 #include "recomp.h"
 #include "rom.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
@@ -40,6 +42,9 @@ int32_t interpret_here(uint32_t a)
     return (int32_t)(a | 0x80000000u);
 }
 
+/* The cartridge's game patches (slots 30-53) run once per game frame. */
+const int FIRST_PATCH_SLOT = 30, LAST_PATCH_SLOT = 53;
+
 TEST_F(Native, OverrideRefusesOddAndPastTheRomAndRemovesCleanly)
 {
     ASSERT_TRUE(machine_test_boot("us"));
@@ -56,6 +61,14 @@ TEST_F(Native, OverrideRefusesOddAndPastTheRomAndRemovesCleanly)
         EXPECT_EQ(recomp_fn[c.address / 2], nullptr);
         EXPECT_FALSE(recomp_bit(overridden, c.address));
     }
+    /* Removal at a patch address puts the patch back. */
+    uint32_t p = game->addresses[FIRST_PATCH_SLOT];
+    ASSERT_NE(patched_fn(p), nullptr);
+    ASSERT_TRUE(machine_override(p, interpret_here));
+    EXPECT_EQ(recomp_fn[p / 2], interpret_here);
+    ASSERT_TRUE(machine_override(p, nullptr));
+    EXPECT_EQ(recomp_fn[p / 2], patched_fn(p));
+    EXPECT_FALSE(recomp_bit(overridden, p));
 }
 
 TEST_F(Native, HooksSurviveAResetOfTheSameVersionOnly)
@@ -92,15 +105,35 @@ TEST_F(Native, ChainsFollowReturnsAndNegativeReturnsInterpretOnce)
     EXPECT_GE(ram_long(0xFF0000) + 1, frames);
 }
 
+
+uint64_t patch_run_cycles()
+{
+    uint64_t sum = 0;
+    for (int s = FIRST_PATCH_SLOT; s <= LAST_PATCH_SLOT; s++) {
+        uint32_t a = game->addresses[s];
+        sum += m68ki_cycles[0][(bus.rom[a] << 8) | bus.rom[a + 1]];
+    }
+    return sum;
+}
+
+/* Leaves the patch routines out of the table, or puts them back. */
+void patches_in_table(bool in)
+{
+    for (int s = FIRST_PATCH_SLOT; s <= LAST_PATCH_SLOT; s++) {
+        uint32_t a = game->addresses[s];
+        recomp_fn[a / 2] = in ? patched_fn(a) : nullptr;
+    }
+}
+
 TEST_F(Native, InterpretedStepsAndRoutinesAreCounted)
 {
     ASSERT_TRUE(machine_test_boot("us"));
     machine_run_frame(nullptr, 0);
     uint64_t native = stat_native_cycles, interp = stat_interp_cycles, total = stat_total_cycles;
     machine_run_frame(nullptr, 0);
-    EXPECT_EQ(stat_native_cycles, native);
+    EXPECT_EQ(stat_native_cycles - native, patch_run_cycles());
     /* The rest are interrupt entries made at the start of a slice. */
-    uint64_t entries = (stat_total_cycles - total) - (stat_interp_cycles - interp);
+    uint64_t entries = (stat_total_cycles - total) - (stat_interp_cycles - interp) - (stat_native_cycles - native);
     EXPECT_EQ(entries % 44, 0u);
     EXPECT_LE(entries, 44u * 3);
 }
@@ -147,11 +180,13 @@ TEST_F(Native, VerificationReportsTheFirstDifferenceOnce)
         verify_forget_reports();
         uint32_t a = game->addresses[ADDR_FRAME_DONE];
         recomp_fn[a / 2] = c.routine; /* a table entry, not a hook */
+        patches_in_table(false);      /* only this block is checked */
         uint32_t checked = verify_checked, failed = verify_failed;
         testing::internal::CaptureStderr();
         for (int f = 0; f < 5; f++) machine_run_frame(nullptr, 0);
         std::string err = testing::internal::GetCapturedStderr();
         recomp_fn[a / 2] = nullptr;
+        patches_in_table(true);
         EXPECT_GE(verify_checked - checked, 4u);
         if (!c.name) {
             EXPECT_EQ(verify_failed, failed);
@@ -238,6 +273,8 @@ TEST_F(Native, CoverageFileMergesOnlyAFileOfTheRightSize)
         EXPECT_EQ(now[0x100000 >> 4] & 1, c.merged ? 1 : 0);
         EXPECT_TRUE(recomp_bit(now.data(), idle));
         coverage[0x100000 >> 4] = keep;
+        std::remove((dir + "coverage.bin").c_str());
+        rmdir(dir.c_str());
     }
     EXPECT_EQ(save_coverage("/nonexistent/folder/"), 0);
 }
@@ -277,6 +314,62 @@ TEST_F(Native, PatchCheckWithoutTranslatedCode)
     EXPECT_EQ(machine_patch_check(), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "patch check: this build has no recompiled code to compare with\n");
+}
+
+/* Translated stand-ins for the patch check: one that does what the patch
+** does, one that continues one word too far. */
+int32_t translated_same(uint32_t a) { return patched_fn(a)(a); }
+int32_t translated_wrong(uint32_t a) { return patched_fn(a)(a) + 2; }
+
+TEST_F(Native, PatchCheckComparesTranslatedCodeWithThePatches)
+{
+    ASSERT_TRUE(machine_test_boot("us"));
+    const game_version *real = game;
+    const uint32_t *s = real->addresses;
+    /* Slots 40-42: the camera patches, which depend only on their inputs. */
+    struct { native_routine at40, at41, at42; int differ; } cases[] = {
+        {translated_same, translated_wrong, nullptr, 1},
+        {translated_same, nullptr, patched_fn(s[42]), 0}, /* the patch itself is no translation */
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.differ);
+        native_entry table[4] = {};
+        int n = 0;
+        if (c.at40) table[n++] = {s[40], c.at40};
+        if (c.at41) table[n++] = {s[41], c.at41};
+        if (c.at42) table[n++] = {s[42], c.at42};
+        const native_entry *tables[] = {table, nullptr};
+        game_version fake = *real;
+        fake.recomp_tables = tables;
+        std::vector<uint32_t> patched;
+        for (int slot = FIRST_PATCH_SLOT; slot <= LAST_PATCH_SLOT; slot++) patched.push_back(s[slot]);
+        std::sort(patched.begin(), patched.end());
+        patched.erase(std::unique(patched.begin(), patched.end()), patched.end());
+        std::string want;
+        char line[160];
+        for (uint32_t a : patched) {
+            if (a == s[40] || (a == s[41] && c.at41)) {
+                if (a == s[41]) {
+                    std::snprintf(line, sizeof line, "patch check: $%06X differs\n", (unsigned)a);
+                    want += line;
+                }
+                continue;
+            }
+            std::snprintf(line, sizeof line, "patch check: $%06X is not in the recompiled code (its stand-in runs)\n",
+                          (unsigned)a);
+            want += line;
+        }
+        std::snprintf(line, sizeof line, "patch check, %s: %d patched instructions, %d differ\n", real->title,
+                      (int)patched.size(), c.differ);
+        want += line;
+        game = &fake;
+        testing::internal::CaptureStdout();
+        int rc = machine_patch_check();
+        std::string out = testing::internal::GetCapturedStdout();
+        game = real;
+        EXPECT_EQ(rc, c.differ ? 1 : 0);
+        EXPECT_EQ(out, want);
+    }
 }
 
 TEST_F(Native, DriverCommandHook)

@@ -132,6 +132,8 @@ TEST_F(PresentTest, QualityControllerSteps)
         /* late and busy: more than 45 in a row (the first has no interval) */
         {"down 4 to 3", true, 4, 0, 60, 20.0, 15.0, 47, 4, 3},
         {"down 6 to 4 at 50 Hz", true, 6, 0, 50, 25.0, 18.0, 39, 6, 4},
+        /* 5 is no step: it goes down past 4 */
+        {"down 5 to 3", true, 5, 0, 60, 20.0, 15.0, 47, 5, 3},
         {"late but light work stays", true, 4, 0, 60, 20.0, 5.0, 300, 4, 4},
         {"busy but on time stays", true, 4, 0, 60, 16.0, 15.0, 300, 4, 4},
         {"1x never steps down", true, 1, 0, 60, 40.0, 30.0, 300, 1, 1},

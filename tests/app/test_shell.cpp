@@ -158,6 +158,9 @@ TEST(ShellTest, ShotFormatFollowsTheExactEnding)
         EXPECT_EQ(head[0] == 'B' && head[1] == 'M', !c.png) << c.name;
     }
     std::filesystem::current_path(was);
+    // A file that cannot be written is a failure in either format.
+    EXPECT_NE(save_shot("/nonexistent-dir/a.png"), 0);
+    EXPECT_NE(save_shot("/nonexistent-dir/a.bmp"), 0);
 }
 
 TEST(ShellTest, TexturePackIsLoadedOncePerName)

@@ -331,6 +331,29 @@ TEST_F(WindowTest, QuitFinishesThePassThenWritesSettings)
     }
 }
 
+TEST_F(WindowTest, WindowTestNamesTheChosenScaleAndEndsTheRun)
+{
+    ASSERT_TRUE(step());
+    const std::string png = dir + "w.png";
+    settings.internal_scale = 3;
+    settings.auto_quality = 0;
+    win.args.test_seconds = 1e-9;
+    win.args.test_png = png.c_str();
+    /* the frame after a mode change: drawn natively, still named at 3x */
+    hd_frame.height = vdp_screen_height() + 16;
+    win.next_due = SDL_GetPerformanceCounter() + 1000 * win.freq;
+    testing::internal::CaptureStdout();
+    bool more = window_step();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(more);
+    EXPECT_EQ(speed.scale, 1);
+    char want[160];
+    std::snprintf(want, sizeof want, "internal 3x (auto quality off), %dx%d window\n", win.out_w, win.out_h);
+    EXPECT_EQ(out.rfind("window test: renderer ", 0), 0u) << out;
+    EXPECT_NE(out.find(want), std::string::npos) << out;
+    EXPECT_TRUE(std::filesystem::exists(png));
+}
+
 TEST(WindowVolume, ScalesTowardZeroAndClamps)
 {
     struct volume_case {

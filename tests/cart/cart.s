@@ -2,7 +2,9 @@
 | a game does: the Z80 program copied in and released, battery RAM mapped,
 | the VDP set up with a DMA, two planes and a sprite moved every frame,
 | H-int and V-int handlers, pad reads and battery RAM writes, and a main
-| loop that idles until the V-int and then runs one game frame. The address
+| loop that idles until the V-int and then runs one game frame (objects
+| through the patched instructions, a map layer through the map-streaming
+| routines, both in patches.s). The address
 | slots of the version table have labelled stand-ins here and, for the game
 | patches and map routines (slots 12-16, 30-53), in patches.s; the fixture
 | table takes its addresses from the symbols.
@@ -126,6 +128,7 @@ start:
         move.w  #0x0500, VDP_DATA       | size 2x2, link 0
         move.w  #0x0001, VDP_DATA       | tile 1
         move.w  #0x0080, VDP_DATA       | x
+        jsr     objects_init
         move.w  #0x2000, %sr
 
         .globl  frame_code_start
@@ -137,9 +140,12 @@ main_loop:
 idle_0:
 8:      cmp.l   RAM_VBLANKS, %d1
         beq.s   8b
-        | The game frame: move the sprite and the planes, keep the count.
+        | The game frame: move the sprite and the planes, run the objects
+        | and stream the map, keep the count.
         addq.w  #1, RAM_SPRITE_X
         jsr     sprites_done
+        jsr     object_pass
+        jsr     map_pass
         move.l  RAM_FRAMES, %d0
         andi.w  #63, %d0
         bne.s   7f

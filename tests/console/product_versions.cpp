@@ -26,8 +26,8 @@ TEST(ProductVersions, RecordsOfTheSixReleases)
         EXPECT_EQ(v->addresses[ADDR_SOUND_FRAME], 0x060000u);
         EXPECT_EQ(v->addresses[ADDR_SOUND_COMMAND], 0x060004u);
         EXPECT_EQ(v->addresses[ADDR_SOUND_TITLE_NOTE], 0x06042Au);
-        ASSERT_NE(v->native_tables, nullptr);
-        EXPECT_EQ(v->native_tables[0], nullptr);
+        ASSERT_NE(v->recomp_tables, nullptr);
+        EXPECT_EQ(v->recomp_tables[0], nullptr);
         EXPECT_EQ(game_version_by_id(v->id), v);
     }
 }

@@ -291,6 +291,8 @@ TEST(RomTable, FileNamePerVersion)
         {"eu", "save.srm", "save-eu.srm"}, {"jp", "automap.bin", "automap-jp.bin"},
         {"de", "stats.ini", "stats-de.ini"}, {"fr", "noext", "noext-fr"},
         {"es", "a.b.c", "a.b-es.c"}, {"us", "a.b.c", "a.b.c"}, {"jp", ".hidden", "-jp.hidden"},
+        {"eu", "/home/a.b/states", "/home/a.b/states-eu"}, {"de", "x.d/save.srm", "x.d/save-de.srm"},
+        {"us", "x.d/states", "x.d/states"},
     };
     for (const name_case &c : cases) {
         game = c.id ? game_version_by_id(c.id) : nullptr;

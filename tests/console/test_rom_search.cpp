@@ -93,6 +93,8 @@ TEST(RomSearch, DownloadsFolder)
          "/home/ada/Fetched"},
         {"/home/ada", "XDG_DOWNLOAD_DIR=\"/data/dl\"\n", 256, true, "/data/dl"},
         {"/home/ada", "XDG_DOWNLOAD_DIR=\"relative\"\n", 256, true, "/home/ada/Downloads"},
+        {"/home/ada", "XDG_DOWNLOAD_DIR=\"$HOME/Fetched/\"\n", 256, true, "/home/ada/Fetched"},
+        {"/home/ada", "XDG_DOWNLOAD_DIR=\"/data/dl//\"\n", 9, true, "/data/dl"},
         {"/home/ada", nullptr, 20, true, "/home/ada/Downloads"},
         {"/home/ada", nullptr, 19, false, ""},
         {"", nullptr, 256, false, ""},

@@ -15,10 +15,10 @@ using namespace sound_test;
 
 // Runs `frames` output frames of the constant pair (l, r) through the
 // finishing stage in blocks, returning the finished frames.
-std::vector<std::pair<int, int>> finish(int quality, int frames, int l, int r)
+std::vector<std::pair<int, int>> finish(int quality, int frames, int l, int r, int rate = 48000)
 {
     sound_quality = quality;
-    sound_out_rate = 48000;
+    sound_out_rate = rate;
     std::vector<std::pair<int, int>> out;
     while (frames > 0) {
         int n = frames < SOUND_OUT_FRAMES ? frames : SOUND_OUT_FRAMES;
@@ -35,9 +35,9 @@ std::vector<std::pair<int, int>> finish(int quality, int frames, int l, int r)
 }
 
 // Long enough silence for the blocker and the room to forget everything.
-void settle(int quality)
+void settle(int quality, int rate = 48000)
 {
-    finish(quality, 40 * SOUND_OUT_FRAMES, 0, 0);
+    finish(quality, 40 * SOUND_OUT_FRAMES, 0, 0, rate);
 }
 
 TEST(SoundFinish, OriginalIsUntouched)
@@ -141,6 +141,27 @@ TEST(SoundFinish, RichRoomFirstEchoes)
     for (int i = 1215; i < 1237; i++)
         EXPECT_LT(std::abs(out[i].second - out[1213].second), 3) << i;
     EXPECT_NEAR(out[1237].second - out[1236].second, wet, 2);
+}
+
+// The room is rebuilt for each new rate, shorter lines included: the first
+// echo of each side comes after that rate's shortest comb.
+TEST(SoundFinish, RichRoomFollowsTheRate)
+{
+    const int rates[] = {48000, 44100, 22050, 8000, 96000, 48000};
+    for (int rate : rates) {
+        settle(SOUND_RICH, rate);
+        std::vector<std::pair<int, int>> out = finish(SOUND_RICH, 1, 10000, 10000, rate);
+        auto rest = finish(SOUND_RICH, 3000, 0, 0, rate);
+        out.insert(out.end(), rest.begin(), rest.end());
+        int first[2] = {-1, -1};
+        for (int i = 1; i < (int)out.size(); i++) {
+            if (first[0] < 0 && out[i].first - out[i - 1].first > 300) first[0] = i;
+            if (first[1] < 0 && out[i].second - out[i - 1].second > 300) first[1] = i;
+        }
+        EXPECT_EQ(first[0], rate * 253 / 10000) << rate;
+        EXPECT_EQ(first[1], 23 + rate * 253 / 10000) << rate;
+    }
+    sound_out_rate = 48000;
 }
 
 // Opposite channels: the side signal is widened by 1.3 before the room.

@@ -199,5 +199,68 @@ def case_language():
     p.close()
 
 
+def slot_addresses(vid):
+    """The address slots of a version record in the fixture table."""
+    with open(os.path.join(CART_DIR, "fixture_versions.cpp")) as f:
+        m = re.search(rf"game_version v_{vid} = .*?\{{(0x[^}}]*)\}}", f.read(), re.S)
+    return [int(a, 16) for a in m.group(1).split(",")]
+
+
+def verify_summary(out, err):
+    """Block runs and mismatches counted, and the blocks reported with what differed."""
+    m = re.search(r"^verified (\d+) block runs, (\d+) mismatches$", out, re.M)
+    reports = {int(a, 16): (what, native) for a, what, native in
+               re.findall(r"^MISMATCH block \$([0-9A-F]{6}): (.+?) native=([0-9A-F]{8}) ", err, re.M)}
+    return (int(m.group(1)), int(m.group(2))) if m else (0, -1), reports
+
+
+def case_verify():
+    frames, patches = 150, 24
+    p = Place()
+    for vid in ["us", "eu"]:
+        cart = os.path.join(CART_DIR, f"sandveil-test-{vid}.bin")
+        logs = {}
+        for name, opts in [("native", []), ("interp", ["--interpret"]),
+                           ("wide", ["--widescreen", "1"]), ("wide-interp", ["--widescreen", "1", "--interpret"])]:
+            code, _, _ = p.run(cart, "--headless", str(frames), "--hash-log", name + ".txt", *opts)
+            check(code == 0, f"{vid} {name}: exit code {code}")
+            logs[name] = p.read(name + ".txt")
+        check(logs["native"] == logs["interp"], f"{vid}: --interpret changes the hash log")
+        # Widescreen streams the map natively, so the two runs part.
+        check(logs["wide"] != logs["wide-interp"], f"{vid}: the widescreen map routines never ran")
+        # The frame runs every patched instruction; with no cheats each native
+        # routine matches the game's instruction, widened culling and camera too.
+        for opts in [[], ["--widescreen", "1"]]:
+            code, out, err = p.run(cart, "--headless", str(frames), "--verify", *opts)
+            (runs, mismatches), reports = verify_summary(out, err)
+            check(code == 0 and runs >= (patches - 4) * frames and mismatches == 0 and not reports,
+                  f"{vid} verify {opts}: {runs} runs, {mismatches} mismatches, {err!r}")
+
+    # Cheats change what some patches do on purpose: exactly those blocks
+    # differ, every frame, in the way the cheat means.
+    slots = slot_addresses("us")
+    hero, enemy, speed, items = [43], [44, 45, 46, 47], [48, 49, 50, 51], [52, 53]
+    cases = [
+        (["--cheat", "health"], hero, "d reg", None),
+        (["--cheat", "double"], enemy, "ram byte", "00FF2087"),
+        (["--cheat", "quadruple"], enemy, "ram byte", "00FF2087"),
+        (["--cheat", "onehit"], enemy, "ram byte", "00FF2087"),
+        (["--cheat", "fast"], speed, "d reg", None),
+        (["--cheat", "veryfast"], speed, "d reg", None),
+        (["--randomizer", "1", "5"], items, "d reg", None),
+        (["--cheat", "spirit"], [], None, None),
+        (["--cheat", "weapons"], [], None, None),
+    ]
+    for opts, changed, what, native in cases:
+        code, out, err = p.run(CART, "--headless", str(frames), "--verify", *opts)
+        (runs, mismatches), reports = verify_summary(out, err)
+        want = {slots[s] for s in changed}
+        check(code == 0 and runs >= (patches - 4) * frames, f"{opts}: {code}, {runs} runs")
+        check(set(reports) == want, f"{opts}: blocks {sorted(map(hex, reports))}, want {sorted(map(hex, want))}")
+        check(all(r == (what, native or r[1]) for r in reports.values()), f"{opts}: reports {reports}")
+        check(len(want) * (frames - 10) <= mismatches <= len(want) * frames, f"{opts}: {mismatches} mismatches")
+    p.close()
+
+
 globals()["case_" + CASE]()
 sys.exit(1 if failures else 0)
