@@ -6,6 +6,8 @@
 */
 #include "sound.h"
 
+#include "fm_voices.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -18,24 +20,9 @@ static void reg(int part, int r, int v)
 
 static void set_voices()
 {
-    reg(0, 0x22, 0x0B);
-    for (int ch = 0; ch < 6; ch++) {
-        int part = ch / 3, c = ch % 3;
-        reg(part, 0xB0 + c, ((ch + 2) & 7) << 3 | ch);
-        reg(part, 0xB4 + c, 0xC0 | (ch & 3) << 4 | (ch + 1));
-        for (int n = 0; n < 4; n++) {
-            int o = n * 4 + c;
-            reg(part, 0x30 + o, (n << 4) | (n + 1));
-            reg(part, 0x40 + o, n == 3 ? 0 : 24);
-            reg(part, 0x50 + o, 0x80 | 28);
-            reg(part, 0x60 + o, 0x80 | 10);
-            reg(part, 0x70 + o, 6);
-            reg(part, 0x80 + o, 0x47);
-        }
-        reg(part, 0xA4 + c, (4 << 3) | 2);
-        reg(part, 0xA0 + c, 0x40 + 20 * ch);
+    fm_bench_voices([](int port, uint8_t v) { ym_write(port, v); }, false);
+    for (int ch = 0; ch < 6; ch++)
         reg(0, 0x28, 0xF0 | (ch < 3 ? ch : ch + 1));
-    }
     const int periods[3] = {254, 190, 127};
     for (int c = 0; c < 3; c++) {
         psg_write((uint8_t)(0x80 | c << 5 | (periods[c] & 15)));
