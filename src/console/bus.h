@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "m68k.h"
+
 enum {
     BUS_ROM_SIZE = 3145728,
     BUS_RAM_SIZE = 65536,
@@ -34,14 +36,9 @@ uint32_t bus_read16(uint32_t address);
 void bus_write8(uint32_t address, uint32_t value);
 void bus_write16(uint32_t address, uint32_t value);
 
-/* The 68000 core's callbacks. A program links either these or a test bus
-** that defines the same names, never both. */
-uint32_t m68k_read_memory_8(uint32_t address);
-uint32_t m68k_read_memory_16(uint32_t address);
-uint32_t m68k_read_memory_32(uint32_t address);
-void m68k_write_memory_8(uint32_t address, uint32_t value);
-void m68k_write_memory_16(uint32_t address, uint32_t value);
-void m68k_write_memory_32(uint32_t address, uint32_t value);
+/* bus.cpp defines the 68000 core's six memory callbacks (declared in
+** m68k.h). A program links either these or a test bus that defines the
+** same names, never both. */
 uint32_t m68k_read_disassembler_8(uint32_t address);
 uint32_t m68k_read_disassembler_16(uint32_t address);
 uint32_t m68k_read_disassembler_32(uint32_t address);
