@@ -5,56 +5,27 @@
 ** read, LINK's push before its displacement), A7 byte stepping, the CCR and
 ** SR forms with privilege and interrupt checks, and the base cycles charged.
 */
-#include "flat_bus.h"
-#include "m68k.h"
+#include "cpu_test.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
 
-const uint32_t CODE = 0x1000;
-const uint32_t STACK = 0x10000;
+using namespace cpu_test;
+
 const uint32_t ILLEGAL_HANDLER = 0x2000;
 const uint32_t PRIV_HANDLER = 0x2400;
 const uint32_t LEVEL4_HANDLER = 0x2800;
 
 void start(const std::vector<uint16_t> &code, uint32_t sr = 0x2700)
 {
-    flat_bus_reset();
-    flat_cpu_start(STACK, CODE);
-    flat_poke32(4 * 4, ILLEGAL_HANDLER);
-    flat_poke32(8 * 4, PRIV_HANDLER);
-    flat_poke32(28 * 4, LEVEL4_HANDLER);
-    for (size_t i = 0; i < code.size(); i++)
-        flat_poke16(CODE + 2 * (uint32_t)i, code[i]);
-    m68k_set_reg(M68K_REG_SR, sr);
+    start_core(code, sr, {{4, ILLEGAL_HANDLER}, {8, PRIV_HANDLER}, {28, LEVEL4_HANDLER}});
 }
 
-int32_t step(void) { return m68k_execute(1); }
-uint32_t reg(int id) { return m68k_get_reg(nullptr, (m68k_register_id)id); }
-uint32_t ccr(void) { return reg(M68K_REG_SR) & 0x1F; }
-
-enum : uint32_t { C = 1, V = 2, Z = 4, N = 8, X = 16 };
 const uint32_t KEEP = 0x100;  // expected CCR: unchanged
-
-std::string hex(uint32_t v)
-{
-    char b[16];
-    std::snprintf(b, sizeof b, "%04X", v);
-    return b;
-}
-
-using regs = std::vector<std::pair<int, uint32_t>>;
-
-enum : int {
-    D0 = M68K_REG_D0, D1, D2, D3, D4, D5, D6, D7,
-    A0 = M68K_REG_A0, A1, A2, A3, A4, A5, A6, A7,
-};
 
 // Flags before the instruction: all clear, then all set. X always survives;
 // the others are either all rewritten or (KEEP) all left.
@@ -129,8 +100,7 @@ TEST(AddrLogic, RegisterForms)
         for (uint32_t before : PRESETS) {
             SCOPED_TRACE(std::string(t.what) + " before " + hex(before));
             start(t.code, 0x2700 | before);
-            for (auto [id, v] : t.in)
-                m68k_set_reg((m68k_register_id)id, v);
+            set_regs(t.in);
             flat_bus_set_logging(true);
             EXPECT_EQ(step(), t.cycles);
             for (auto [id, v] : t.out)
@@ -152,31 +122,17 @@ TEST(AddrLogic, RegisterForms)
 
 // ---- memory forms: exact bus traffic ----
 
-struct poke {
-    int size;
-    uint32_t address, value;
-};
-
 struct mem_case {
     const char *what;
     std::vector<uint16_t> code;
     regs in;
-    std::vector<poke> mem;
+    std::vector<sized_poke> mem;
     std::vector<bus_access> bus;  // after the opcode fetch
     regs out;
     uint32_t flags;
     int cycles;
 };
 
-void poke_sized(const poke &p)
-{
-    if (p.size == 8)
-        flat_poke8(p.address, p.value);
-    else if (p.size == 16)
-        flat_poke16(p.address, p.value);
-    else
-        flat_poke32(p.address, p.value);
-}
 
 TEST(AddrLogic, MemoryFormsBusOrder)
 {
@@ -249,15 +205,11 @@ TEST(AddrLogic, MemoryFormsBusOrder)
         for (uint32_t before : PRESETS) {
             SCOPED_TRACE(std::string(t.what) + " before " + hex(before));
             start(t.code, 0x2700 | before);
-            for (auto [id, v] : t.in)
-                m68k_set_reg((m68k_register_id)id, v);
-            for (const poke &p : t.mem)
-                poke_sized(p);
+            set_regs(t.in);
+            poke_all(t.mem);
             flat_bus_set_logging(true);
             EXPECT_EQ(step(), t.cycles);
-            std::vector<bus_access> want = {{'r', 16, CODE, t.code[0]}};
-            want.insert(want.end(), t.bus.begin(), t.bus.end());
-            EXPECT_EQ(flat_bus_log(), want);
+            EXPECT_EQ(flat_bus_log(), fetch_then(t.code[0], t.bus));
             for (auto [id, v] : t.out)
                 EXPECT_EQ(reg(id), v) << "register " << id;
             EXPECT_EQ(ccr(), expected_ccr(t.flags, before));

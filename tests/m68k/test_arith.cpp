@@ -7,30 +7,19 @@
 ** before destination in -(An)/(An)+ pairs, A7 byte stepping) and the base
 ** cycles charged, including the counts that differ from the published ones.
 */
-#include "flat_bus.h"
-#include "m68k.h"
+#include "cpu_test.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
 
-const uint32_t CODE = 0x1000;
-const uint32_t STACK = 0x10000;
+using namespace cpu_test;
 
-void start(const std::vector<uint16_t> &code, uint32_t sr)
-{
-    flat_bus_reset();
-    flat_cpu_start(STACK, CODE);
-    for (size_t i = 0; i < code.size(); i++)
-        flat_poke16(CODE + 2 * (uint32_t)i, code[i]);
-    m68k_set_reg(M68K_REG_SR, sr);
-}
+void start(const std::vector<uint16_t> &code, uint32_t sr) { start_core(code, sr); }
 
 // Another instruction on the running core, without clearing the 16 MB again.
 void restart(uint16_t opcode, uint32_t sr)
@@ -40,26 +29,7 @@ void restart(uint16_t opcode, uint32_t sr)
     m68k_set_reg(M68K_REG_SR, sr);
 }
 
-int32_t step(void) { return m68k_execute(1); }
-uint32_t reg(int id) { return m68k_get_reg(nullptr, (m68k_register_id)id); }
-uint32_t ccr(void) { return reg(M68K_REG_SR) & 0x1F; }
-
-enum : uint32_t { C = 1, V = 2, Z = 4, N = 8, X = 16 };
 const uint32_t ALL = X | N | Z | V | C;
-
-std::string hex(uint32_t v)
-{
-    char b[16];
-    std::snprintf(b, sizeof b, "%X", v);
-    return b;
-}
-
-enum : int {
-    D0 = M68K_REG_D0, D1, D2, D3, D4, D5, D6, D7,
-    A0 = M68K_REG_A0, A1, A2, A3, A4, A5, A6, A7,
-};
-
-using regs = std::vector<std::pair<int, uint32_t>>;
 
 // ---- flags of every size against a plain arithmetic model ----
 
@@ -144,8 +114,8 @@ TEST(Arith, FlagsMatchArithmeticModel)
                     for (uint32_t before : {0u, ALL}) {
                         if (k == NEG && s != 0)
                             continue;
-                        SCOPED_TRACE(std::string(names[k]) + "." + std::to_string(bits) + " " + hex(s) +
-                                     "," + hex(d) + " before " + hex(before));
+                        SCOPED_TRACE(std::string(names[k]) + "." + std::to_string(bits) + " " + hex(s, 0) +
+                                     "," + hex(d, 0) + " before " + hex(before, 0));
                         restart(opcode_for(k, bits), 0x2700 | before);
                         m68k_set_reg(M68K_REG_D0, d);
                         m68k_set_reg(M68K_REG_D1, s);
@@ -179,8 +149,8 @@ TEST(Arith, ExtendOperationsMatchModel)
                     for (uint32_t before : {0u, (uint32_t)X, (uint32_t)Z, X | Z, ALL}) {
                         if (f.k == NEG && s != 0)
                             continue;
-                        SCOPED_TRACE(std::string(f.name) + "." + std::to_string(bits) + " " + hex(s) +
-                                     "," + hex(d) + " before " + hex(before));
+                        SCOPED_TRACE(std::string(f.name) + "." + std::to_string(bits) + " " + hex(s, 0) +
+                                     "," + hex(d, 0) + " before " + hex(before, 0));
                         restart((uint16_t)(f.op | (size_bits(bits) << 6)), 0x2700 | before);
                         m68k_set_reg(M68K_REG_D0, d);
                         m68k_set_reg(M68K_REG_D1, s);
@@ -291,8 +261,7 @@ TEST(Arith, RegisterForms)
     for (const reg_case &t : cases) {
         SCOPED_TRACE(t.what);
         start(t.code, 0x2700 | t.before);
-        for (auto [id, v] : t.in)
-            m68k_set_reg((m68k_register_id)id, v);
+        set_regs(t.in);
         EXPECT_EQ(step(), t.cycles);
         for (auto [id, v] : t.out)
             EXPECT_EQ(reg(id), v) << "register " << id;
@@ -303,26 +272,11 @@ TEST(Arith, RegisterForms)
 
 // ---- memory forms: bus order, register steps, cycles ----
 
-struct poke {
-    int size;
-    uint32_t address, value;
-};
-
-void poke_sized(const poke &p)
-{
-    if (p.size == 8)
-        flat_poke8(p.address, p.value);
-    else if (p.size == 16)
-        flat_poke16(p.address, p.value);
-    else
-        flat_poke32(p.address, p.value);
-}
-
 struct mem_case {
     const char *what;
     std::vector<uint16_t> code;
     regs in;
-    std::vector<poke> mem;
+    std::vector<sized_poke> mem;
     std::vector<bus_access> bus;  // after the opcode fetch
     regs out;
     uint32_t flags;  // CCR after (before: all clear), or KEEP
@@ -402,15 +356,11 @@ TEST(Arith, MemoryForms)
     for (const mem_case &t : cases) {
         SCOPED_TRACE(t.what);
         start(t.code, 0x2700);
-        for (auto [id, v] : t.in)
-            m68k_set_reg((m68k_register_id)id, v);
-        for (const poke &p : t.mem)
-            poke_sized(p);
+        set_regs(t.in);
+        poke_all(t.mem);
         flat_bus_set_logging(true);
         EXPECT_EQ(step(), t.cycles);
-        std::vector<bus_access> want = {{'r', 16, CODE, t.code[0]}};
-        want.insert(want.end(), t.bus.begin(), t.bus.end());
-        EXPECT_EQ(flat_bus_log(), want);
+        EXPECT_EQ(flat_bus_log(), fetch_then(t.code[0], t.bus));
         for (auto [id, v] : t.out)
             EXPECT_EQ(reg(id), v) << "register " << id;
         EXPECT_EQ(ccr(), t.flags == KEEP ? 0u : t.flags);

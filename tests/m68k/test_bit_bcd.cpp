@@ -4,43 +4,23 @@
 ** 32 and 8, extension-word order, A7 byte stepping, bus order and the base
 ** cycles charged.
 */
-#include "flat_bus.h"
-#include "m68k.h"
+#include "cpu_test.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
 
-const uint32_t CODE = 0x1000;
-const uint32_t STACK = 0x10000;
+using namespace cpu_test;
+
 const uint32_t ILLEGAL_HANDLER = 0x2000;
 
 // Fresh core with the code at CODE, supervisor mode, CCR preset.
 void start(const std::vector<uint16_t> &code, uint32_t ccr = 0)
 {
-    flat_bus_reset();
-    flat_cpu_start(STACK, CODE);
-    flat_poke32(4 * 4, ILLEGAL_HANDLER);
-    for (size_t i = 0; i < code.size(); i++)
-        flat_poke16(CODE + 2 * (uint32_t)i, code[i]);
-    m68k_set_reg(M68K_REG_SR, 0x2700 | ccr);
-}
-
-int32_t step(void) { return m68k_execute(1); }
-uint32_t reg(int id) { return m68k_get_reg(nullptr, (m68k_register_id)id); }
-uint32_t ccr(void) { return reg(M68K_REG_SR) & 0x1F; }
-
-const uint32_t C = 1, V = 2, Z = 4, N = 8, X = 16;
-
-std::string hex(uint32_t v)
-{
-    char b[16];
-    std::snprintf(b, sizeof b, "%04X", v);
-    return b;
+    start_core(code, 0x2700 | ccr, {{4, ILLEGAL_HANDLER}});
 }
 
 // ---- bit instructions on a data register ----

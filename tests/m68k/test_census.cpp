@@ -3,8 +3,7 @@
 ** every one of the 65,536 opcode words does when run on a 68000 (which
 ** exception vector it takes, if any), and the words whose entry is known.
 */
-#include "flat_bus.h"
-#include "m68k.h"
+#include "cpu_test.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +16,8 @@ void m68k_op_illegal(void);
 
 namespace {
 
-const uint32_t CODE = 0x1000;
+using cpu_test::CODE;
+
 const uint32_t SSP = 0x8000;
 const uint32_t USP = 0x7000;
 const uint32_t DATA = 0x3000;          // every data and address register

@@ -3,28 +3,16 @@
 ** shortening of BRA, JMP and STOP, DBcc, Scc, subroutine calls and returns,
 ** traps, and the words of later models that raise vector 4 or 11.
 */
-#include "flat_bus.h"
-#include "m68k.h"
+#include "cpu_test.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
 
-const uint32_t CODE = 0x1000;
-const uint32_t STACK = 0x10000;
-const uint32_t USER_STACK = 0x8000;
-const uint32_t VEC_BASE = 0x4000;  // vector n is handled at VEC_BASE + 16 n
-
-const uint32_t C = 1, V = 2, Z = 4, N = 8, X = 16;
-
-uint32_t reg(int id) { return m68k_get_reg(nullptr, (m68k_register_id)id); }
-void set(int id, uint32_t v) { m68k_set_reg((m68k_register_id)id, v); }
-
-uint32_t handler_of(uint32_t vector) { return VEC_BASE + 16 * vector; }
+using namespace cpu_test;
 
 void install_vectors(void)
 {
@@ -35,27 +23,8 @@ void install_vectors(void)
 // Fresh 68000 with the code at CODE, supervisor mode, mask 7, CCR preset.
 void start(const std::vector<uint16_t> &code, uint32_t ccr = 0)
 {
-    flat_bus_reset();
-    flat_cpu_start(STACK, CODE);
+    start_core(code, 0x2700 | ccr);
     install_vectors();
-    for (size_t i = 0; i < code.size(); i++)
-        flat_poke16(CODE + 2 * (uint32_t)i, code[i]);
-    set(M68K_REG_SR, 0x2700 | ccr);
-}
-
-// Into user mode with the supervisor stack kept for exceptions.
-void enter_user_mode(void)
-{
-    set(M68K_REG_SR, 0x0000);
-    set(M68K_REG_ISP, STACK);
-    set(M68K_REG_A7, USER_STACK);
-}
-
-std::string hex(uint32_t v)
-{
-    char b[16];
-    std::snprintf(b, sizeof b, "%04X", v);
-    return b;
 }
 
 // Reference truth of a condition on a CCR value, from the manual's formulas.

@@ -3,8 +3,7 @@
 ** results, the level-7 edge, the vector-0 fallback, STOP), instruction
 ** exceptions and their frames and costs, and the register interface.
 */
-#include "flat_bus.h"
-#include "m68k.h"
+#include "cpu_test.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +12,9 @@
 
 namespace {
 
-const uint32_t CODE = 0x1000;
-const uint32_t STACK = 0x10000;
-const uint32_t USER_STACK = 0x8000;
-const uint32_t HANDLERS = 0x4000;  // vector v is handled at HANDLERS + 16 v
-const uint16_t NOP = 0x4E71;
+using namespace cpu_test;
 
-uint32_t reg(int id) { return m68k_get_reg(nullptr, id); }
-void set(int id, uint32_t v) { m68k_set_reg(id, v); }
-uint32_t handler_of(uint32_t vector) { return HANDLERS + 16 * vector; }
+const uint16_t NOP = 0x4E71;
 
 int instructions;
 void count_instruction(uint32_t) { instructions++; }
@@ -41,17 +34,13 @@ int32_t record_ack(int32_t level)
 // with the given SR, acknowledge answering `ack`.
 void start(const std::vector<uint16_t> &code, uint32_t sr = 0x2700, int32_t ack = -1)
 {
-    flat_bus_reset();
-    flat_cpu_start(STACK, CODE);
+    start_core(code, sr);
     for (uint32_t v = 2; v < 256; v++) {
         flat_poke32(4 * v, handler_of(v));
         flat_poke16(handler_of(v), NOP);
     }
-    for (size_t i = 0; i < code.size(); i++)
-        flat_poke16(CODE + 2 * (uint32_t)i, code[i]);
     for (size_t i = code.size(); i < 64; i++)
         flat_poke16(CODE + 2 * (uint32_t)i, NOP);
-    set(M68K_REG_SR, sr);
     m68ki_cpu.nmi_pending = 0;  // reset keeps it
     ack_result = ack;
     ack_levels.clear();
@@ -59,14 +48,6 @@ void start(const std::vector<uint16_t> &code, uint32_t sr = 0x2700, int32_t ack 
     flat_int_ack = record_ack;
     instructions = 0;
     flat_instr_hook = count_instruction;
-}
-
-// From supervisor mode into user mode, the supervisor stack kept.
-void enter_user_mode(uint32_t sr = 0x0000)
-{
-    set(M68K_REG_SR, sr);
-    set(M68K_REG_ISP, STACK);
-    set(M68K_REG_A7, USER_STACK);
 }
 
 // ---- reset ----

@@ -4,47 +4,33 @@
 ** cycles charged and, through the logging bus, the exact order of every
 ** bus access.
 */
-#include "flat_bus.h"
-#include "m68k.h"
+#include "cpu_test.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
+using namespace cpu_test;
+
+// This file's own layout; these hide the shared CODE and STACK.
 const uint32_t CODE = 0x8000;
 const uint32_t STACK = 0xF000;
 const uint32_t ILLEGAL_HANDLER = 0x9000;
 const uint32_t PRIV_HANDLER = 0x9100;
 const uint32_t IRQ4_HANDLER = 0x9200;
 
-const uint32_t C = 1, V = 2, Z = 4, N = 8, X = 16;
-
 // Fresh core with the code at CODE, supervisor mode with mask 7, CCR preset.
 void start(const std::vector<uint16_t> &code, uint32_t ccr = 0)
 {
-    flat_bus_reset();
-    flat_cpu_start(STACK, CODE);
-    flat_poke32(4 * 4, ILLEGAL_HANDLER);
-    flat_poke32(8 * 4, PRIV_HANDLER);
-    flat_poke32(28 * 4, IRQ4_HANDLER);
-    for (size_t i = 0; i < code.size(); i++)
-        flat_poke16(CODE + 2 * (uint32_t)i, code[i]);
-    m68k_set_reg(M68K_REG_SR, 0x2700 | ccr);
+    start_core(code, 0x2700 | ccr, {{4, ILLEGAL_HANDLER}, {8, PRIV_HANDLER}, {28, IRQ4_HANDLER}},
+               CODE, STACK);
 }
 
-int32_t step(void) { return m68k_execute(1); }
-uint32_t reg(int id) { return m68k_get_reg(nullptr, (m68k_register_id)id); }
-void set(int id, uint32_t v) { m68k_set_reg((m68k_register_id)id, v); }
-uint32_t ccr(void) { return reg(M68K_REG_SR) & 0x1F; }
-
-const int D0 = M68K_REG_D0, D1 = M68K_REG_D1, D2 = M68K_REG_D2;
-const int A0 = M68K_REG_A0, A1 = M68K_REG_A1, A2 = M68K_REG_A2;
-const int A6 = M68K_REG_A6, A7 = M68K_REG_A7, PC = M68K_REG_PC;
+const int PC = M68K_REG_PC;
 const int USP = M68K_REG_USP, ISP = M68K_REG_ISP, SR = M68K_REG_SR;
 
 struct mem_val {
@@ -53,31 +39,8 @@ struct mem_val {
     uint32_t value;
 };
 
-void poke(const mem_val &m)
-{
-    if (m.size == 8)
-        flat_poke8(m.address, m.value);
-    else if (m.size == 16)
-        flat_poke16(m.address, m.value);
-    else
-        flat_poke32(m.address, m.value);
-}
-
-uint32_t peek(const mem_val &m)
-{
-    if (m.size == 8)
-        return flat_peek8(m.address);
-    if (m.size == 16)
-        return flat_peek16(m.address);
-    return flat_peek32(m.address);
-}
-
-std::string hex(uint32_t v)
-{
-    char b[16];
-    std::snprintf(b, sizeof b, "%08X", v);
-    return b;
-}
+void poke(const mem_val &m) { poke_sized(m.size, m.address, m.value); }
+uint32_t peek(const mem_val &m) { return peek_sized(m.size, m.address); }
 
 using reg_list = std::vector<std::pair<int, uint32_t>>;
 
@@ -100,15 +63,14 @@ void run_cases(const move_case *cases, size_t n)
         const move_case &t = cases[k];
         SCOPED_TRACE(t.what);
         start(t.code, t.ccr_before);
-        for (const auto &r : t.regs)
-            set(r.first, r.second);
+        set_regs(t.regs);
         for (const mem_val &m : t.mem)
             poke(m);
         EXPECT_EQ(step(), t.cycles);
         for (const auto &r : t.regs_after)
-            EXPECT_EQ(hex(reg(r.first)), hex(r.second)) << "register " << r.first;
+            EXPECT_EQ(hex(reg(r.first), 8), hex(r.second, 8)) << "register " << r.first;
         for (const mem_val &m : t.mem_after)
-            EXPECT_EQ(hex(peek(m)), hex(m.value)) << "memory at " << hex(m.address);
+            EXPECT_EQ(hex(peek(m), 8), hex(m.value, 8)) << "memory at " << hex(m.address, 8);
         if (t.ccr_after >= 0) {
             EXPECT_EQ(ccr(), (uint32_t)t.ccr_after);
         }
@@ -216,7 +178,7 @@ TEST(Move, UnassignedWordsAreIllegal)
     // MOVEQ with bit 8 set, byte moves with an address register, a PC-relative
     // or immediate destination, source mode 7 register 5.
     for (uint16_t w : {0x7100, 0x71FF, 0x1008, 0x1040, 0x35C0, 0x29C0, 0x303D, 0x13C8}) {
-        SCOPED_TRACE(hex(w));
+        SCOPED_TRACE(hex(w, 8));
         start({w});
         EXPECT_EQ(step(), 34);
         EXPECT_EQ(reg(PC), ILLEGAL_HANDLER);
@@ -328,7 +290,7 @@ TEST(MoveStatus, PrivilegedFormsInUserMode)
         // Nothing past the opcode is fetched and no operand is read.
         for (const bus_access &b : flat_bus_log()) {
             EXPECT_FALSE(b.kind == 'r' && b.address > CODE && b.address < CODE + 8)
-                << "read at " << hex(b.address);
+                << "read at " << hex(b.address, 8);
             EXPECT_NE(b.address, 0x3000u);
         }
     }
@@ -496,8 +458,7 @@ TEST(MoveBusOrder, EveryAccessInInstructionOrder)
     for (const order_case &t : cases) {
         SCOPED_TRACE(t.what);
         start(t.code);
-        for (const auto &r : t.regs)
-            set(r.first, r.second);
+        set_regs(t.regs);
         for (const mem_val &m : t.mem)
             poke(m);
         flat_bus_set_logging(true);
@@ -512,8 +473,8 @@ TEST(MoveBusOrder, EveryAccessInInstructionOrder)
             SCOPED_TRACE("access " + std::to_string(i));
             EXPECT_EQ(got[i].kind, t.log[i].kind);
             EXPECT_EQ(got[i].size, t.log[i].size);
-            EXPECT_EQ(hex(got[i].address), hex(t.log[i].address));
-            EXPECT_EQ(hex(got[i].value), hex(t.log[i].value));
+            EXPECT_EQ(hex(got[i].address, 8), hex(t.log[i].address, 8));
+            EXPECT_EQ(hex(got[i].value, 8), hex(t.log[i].value, 8));
         }
     }
 }

@@ -4,19 +4,17 @@
 ** the bit-dependent multiply time and the per-bit shift time, counts at and
 ** beyond the operand width, and the memory forms' bus traffic.
 */
-#include "flat_bus.h"
-#include "m68k.h"
+#include "cpu_test.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
 
-const uint32_t CODE = 0x1000;
-const uint32_t STACK = 0x10000;
+using namespace cpu_test;
+
 const uint32_t ILLEGAL_HANDLER = 0x2000;
 const uint32_t ZERO_DIVIDE_HANDLER = 0x2100;
 const uint32_t CHK_HANDLER = 0x2200;
@@ -24,14 +22,7 @@ const uint32_t CHK_HANDLER = 0x2200;
 // Fresh core with the code at CODE, supervisor mode, CCR preset.
 void start(const std::vector<uint16_t> &code, uint32_t ccr = 0)
 {
-    flat_bus_reset();
-    flat_cpu_start(STACK, CODE);
-    flat_poke32(4 * 4, ILLEGAL_HANDLER);
-    flat_poke32(5 * 4, ZERO_DIVIDE_HANDLER);
-    flat_poke32(6 * 4, CHK_HANDLER);
-    for (size_t i = 0; i < code.size(); i++)
-        flat_poke16(CODE + 2 * (uint32_t)i, code[i]);
-    m68k_set_reg(M68K_REG_SR, 0x2700 | ccr);
+    start_core(code, 0x2700 | ccr, {{4, ILLEGAL_HANDLER}, {5, ZERO_DIVIDE_HANDLER}, {6, CHK_HANDLER}});
 }
 
 // Reuses a started core for one more instruction: a 16 MB clear per case
@@ -41,19 +32,6 @@ void again(uint16_t opcode, uint32_t ccr)
     flat_poke16(CODE, opcode);
     m68k_set_reg(M68K_REG_PC, CODE);
     m68k_set_reg(M68K_REG_SR, 0x2700 | ccr);
-}
-
-int32_t step(void) { return m68k_execute(1); }
-uint32_t reg(int id) { return m68k_get_reg(nullptr, (m68k_register_id)id); }
-uint32_t ccr(void) { return reg(M68K_REG_SR) & 0x1F; }
-
-const uint32_t C = 1, V = 2, Z = 4, N = 8, X = 16;
-
-std::string hex(uint32_t v)
-{
-    char b[16];
-    std::snprintf(b, sizeof b, "%08X", v);
-    return b;
 }
 
 // ---- MUL, DIV and CHK with a data register source ----
@@ -137,7 +115,7 @@ TEST(MulDivChk, DivisionMatchesWideArithmetic)
     for (uint32_t dd : dividends) {
         for (uint16_t dv : divisors) {
             for (bool sign : {false, true}) {
-                SCOPED_TRACE(hex(dd) + (sign ? " DIVS " : " DIVU ") + hex(dv));
+                SCOPED_TRACE(hex(dd, 8) + (sign ? " DIVS " : " DIVU ") + hex(dv, 8));
                 uint32_t want = dd;
                 uint32_t want_ccr = X | N | Z | C;  // overflow keeps X, N and Z
                 if (sign) {
@@ -221,7 +199,7 @@ TEST(MulDivChk, SourceModes)
 TEST(MulDivChk, AddressRegisterSourceIsIllegal)
 {
     for (uint16_t w : {0xC0C8, 0xC1C9, 0x80CA, 0x81CF, 0x418B}) {
-        SCOPED_TRACE(hex(w));
+        SCOPED_TRACE(hex(w, 8));
         start({w});
         EXPECT_EQ(step(), 34);
         EXPECT_EQ(reg(M68K_REG_PC), ILLEGAL_HANDLER);
@@ -286,7 +264,7 @@ TEST(Shifts, RegisterFormsMatchBitModel)
                     // Immediate counts 1 to 8, register counts 0 to 64.
                     for (uint32_t n = 1; n <= 8; n++) {
                         SCOPED_TRACE(std::string(kind_names[k]) + " #" + std::to_string(n) +
-                                     " size " + std::to_string(w) + " of " + hex(d1) + " X " +
+                                     " size " + std::to_string(w) + " of " + hex(d1, 8) + " X " +
                                      std::to_string(x));
                         model_result m = model_shift((shift_kind)k, w, d1, x, n);
                         again(shift_opcode((shift_kind)k, w, false, n & 7), x ? X : 0);
@@ -297,7 +275,7 @@ TEST(Shifts, RegisterFormsMatchBitModel)
                     }
                     for (uint32_t n = 0; n <= 64; n++) {
                         SCOPED_TRACE(std::string(kind_names[k]) + " D0=" + std::to_string(n) +
-                                     " size " + std::to_string(w) + " of " + hex(d1) + " X " +
+                                     " size " + std::to_string(w) + " of " + hex(d1, 8) + " X " +
                                      std::to_string(x));
                         model_result m = model_shift((shift_kind)k, w, d1, x, n & 63);
                         again(shift_opcode((shift_kind)k, w, true, 0), x ? X : 0);
@@ -420,7 +398,7 @@ TEST(Shifts, InvalidMemoryModesAreIllegal)
 {
     // Memory shifts on Dn, An, PC-relative and immediate operands.
     for (uint16_t w : {0xE0C0, 0xE1C8, 0xE2FA, 0xE3FB, 0xE4FC, 0xE7C9}) {
-        SCOPED_TRACE(hex(w));
+        SCOPED_TRACE(hex(w, 8));
         start({w, 0});
         EXPECT_EQ(step(), 34);
         EXPECT_EQ(reg(M68K_REG_PC), ILLEGAL_HANDLER);
