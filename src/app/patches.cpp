@@ -190,7 +190,8 @@ int32_t item_place(uint32_t pc)
 
 native_routine patched_fn(uint32_t address)
 {
-    if (!game) return nullptr;
+    /* A slot of 0 names no instruction (address 0 holds the reset vector). */
+    if (!game || address == 0) return nullptr;
     const uint32_t *s = game->addresses;
     for (int i = 30; i <= 39; i++)
         if (s[i] == address) return sprite_cull;

@@ -298,7 +298,8 @@ void widescreen_patches(int extra)
     static const native_routine overrides[5] = {scroll_column, scroll_row, init_layer, clear_plane_at,
                                                 redraw_rect};
     for (int i = 0; i < 5; i++)
-        machine_override(game->addresses[ADDR_WIDESCREEN_FIRST + i], extra > 0 ? overrides[i] : nullptr);
+        if (uint32_t a = game->addresses[ADDR_WIDESCREEN_FIRST + i]) /* 0: no routine known */
+            machine_override(a, extra > 0 ? overrides[i] : nullptr);
 }
 
 void widescreen_frame(void)

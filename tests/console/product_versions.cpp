@@ -1,6 +1,9 @@
 // The product's version table: ids, languages, regions and the sound
 // driver's addresses as the releases have them; no file matches a record.
+#include "patches.h"
+#include "recomp.h"
 #include "rom.h"
+#include "widescreen.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +33,23 @@ TEST(ProductVersions, RecordsOfTheSixReleases)
         EXPECT_EQ(v->recomp_tables[0], nullptr);
         EXPECT_EQ(game_version_by_id(v->id), v);
     }
+}
+
+TEST(ProductVersions, UnknownAddressSlotsInstallNoRoutine)
+{
+    /* The releases' routine addresses are not known, so their slots hold 0:
+    ** nothing may be installed at address 0. */
+    const game_version *before = game;
+    for (int i = 0; i < game_version_count; i++) {
+        game = game_versions[i];
+        recomp_init();
+        widescreen_patches(52);
+        EXPECT_EQ(patched_fn(0), nullptr) << game->id;
+        EXPECT_EQ(recomp_fn[0], nullptr) << game->id;
+        EXPECT_FALSE(recomp_bit(overridden, 0)) << game->id;
+        widescreen_patches(0);
+    }
+    game = before;
 }
 
 TEST(ProductVersions, TestCartridgeIsNoRelease)
