@@ -144,16 +144,12 @@ static void step_texture_pack(int step)
 
 static void step_language(int step)
 {
-    /* A table may hold more than one record of an id; each is one place. */
+    /* The versions in their fixed order us, eu, fr, de, es, jp, each once,
+    ** whatever order the version table keeps. */
     int list[6], n = 0;
-    bool seen[6] = {};
-    for (int i = 0; i < game_version_count; i++) {
-        int v = version_index(game_versions[i]->id);
-        if (v >= 0 && !seen[v] && settings.rom_by_version[v][0])
+    for (int v = 0; v < 6; v++)
+        if (game_version_by_id(version_order[v]) && settings.rom_by_version[v][0])
             list[n++] = v;
-        if (v >= 0)
-            seen[v] = true;
-    }
     if (n < 2)
         return;
     int current = version_index(settings.language), pos = 0;
