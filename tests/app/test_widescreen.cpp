@@ -146,16 +146,22 @@ TEST_F(Widescreen, SidesAreMaskedWhileBothBitsAreClear)
 
 TEST_F(Widescreen, RowStepWritesTheWidenedRow)
 {
-    /* Layer at map (10, y), plane column 4 and row 3. */
-    struct { int step, y, height, want_y, want_step, map_row, plane_row; } cases[] = {
-        {0, 5, 36, 6, -1, 34, 0},    /* down: the row R below */
-        {3, 35, 36, 0, 2, 28, 0},    /* wraps at the height */
-        {-1, 5, 36, 4, 0, 4, 2},     /* up: the row above */
-        {-2, 0, 36, 35, -1, 35, 2},
+    /* Layer at map (10, y), plane column 4 and row 3; R is 28 in "us" and
+    ** 30 in "eu". pos_row is the plane row stored back, plane_row the one
+    ** written (pos_row + R on the way down, wrapping at 32). */
+    struct { const char *id; int step, y, want_y, want_step, map_row, pos_row, plane_row; } cases[] = {
+        {"us", 0, 5, 6, -1, 34, 4, 0},    /* down: the row R below */
+        {"us", 3, 35, 0, 2, 28, 4, 0},    /* wraps at the height */
+        {"us", -1, 5, 4, 0, 4, 2, 2},     /* up: the row above */
+        {"us", -2, 0, 35, -1, 35, 2, 2},
+        {"eu", 0, 5, 6, -1, 36, 4, 2},    /* 6 + 30 reads map row 0 */
+        {"eu", 3, 35, 0, 2, 30, 4, 2},
+        {"eu", 0, 3, 4, -1, 34, 4, 2},
+        {"eu", -1, 5, 4, 0, 4, 2, 2},     /* up does not depend on R */
     };
     for (auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.step << " " << c.y);
-        boot();
+        SCOPED_TRACE(testing::Message() << c.id << " " << c.step << " " << c.y);
+        boot(c.id);
         load_layer(WIDE_LAYER);
         ram_set(LAYER + 8, 10);
         ram_set(LAYER + 10, (uint16_t)c.y);
@@ -168,7 +174,7 @@ TEST_F(Widescreen, RowStepWritesTheWidenedRow)
         EXPECT_EQ(m68ki_cpu.da_regs[12], 0xC00004u);
         EXPECT_EQ(ram_get(LAYER + 10), c.want_y);
         EXPECT_EQ((int16_t)ram_get(LAYER + 30), c.want_step);
-        EXPECT_EQ(ram_get(LAYER + 12), (uint16_t)((c.plane_row == 0 ? 4 : 2) << 7 | 4 << 1));
+        EXPECT_EQ(ram_get(LAYER + 12), (uint16_t)(c.pos_row << 7 | 4 << 1));
         std::vector<uint32_t> got = changed(before);
         EXPECT_EQ(got.size(), 55u); /* 40 + 1 + 2 * 7 */
         for (int i = -7; i <= 47; i++) {
@@ -295,19 +301,28 @@ TEST_F(Widescreen, BlankLayersAndClearsWriteBlankCells)
 TEST_F(Widescreen, RedrawRectClipsToTheWidenedWindow)
 {
     /* Layer at map (10, 5), plane column 4, row 3; source from the wide map
-    ** with the map's width (72 cells) as stride. */
-    struct { int x, y, cols, rows; int want_x, want_y, want_cols, want_rows, skip_cols, skip_rows; } cases[] = {
-        {3, 2, 4, 3, 3, 2, 4, 3, 0, 0},
-        {-10, 2, 8, 3, -7, 2, 5, 3, 3, 0},     /* left part cut at -pad */
-        {40, 0, 20, 2, 40, 0, 9, 2, 0, 0},     /* cut at pad + 42 */
-        {3, -2, 2, 5, 3, 0, 2, 3, 0, 2},       /* rows above cut */
-        {3, 26, 2, 10, 3, 26, 2, 4, 0, 0},     /* 30 rows at most */
-        {-20, 2, 6, 3, 0, 0, 0, 0, 0, 0},      /* all left of the window */
-        {3, -10, 2, 4, 0, 0, 0, 0, 0, 0},      /* all above */
+    ** with the map's width (72 cells) as stride. Rows stop at 30 in "us"
+    ** and at 32 in "eu". */
+    struct { const char *id; int x, y, cols, rows; int want_x, want_y, want_cols, want_rows, skip_cols, skip_rows; } cases[] = {
+        {"us", 3, 2, 4, 3, 3, 2, 4, 3, 0, 0},
+        {"us", -10, 2, 8, 3, -7, 2, 5, 3, 3, 0},     /* left part cut at -pad */
+        {"us", 40, 0, 20, 2, 40, 0, 9, 2, 0, 0},     /* cut at pad + 42 */
+        {"us", 3, -2, 2, 5, 3, 0, 2, 3, 0, 2},       /* rows above cut */
+        {"us", 3, 26, 2, 10, 3, 26, 2, 4, 0, 0},     /* 30 rows at most */
+        {"us", 3, 0, 2, 40, 3, 0, 2, 30, 0, 0},
+        {"us", 3, 30, 2, 3, 0, 0, 0, 0, 0, 0},       /* below the last row */
+        {"us", -20, 2, 6, 3, 0, 0, 0, 0, 0, 0},      /* all left of the window */
+        {"us", 3, -10, 2, 4, 0, 0, 0, 0, 0, 0},      /* all above */
+        {"eu", 3, 2, 4, 3, 3, 2, 4, 3, 0, 0},
+        {"eu", 3, 26, 2, 10, 3, 26, 2, 6, 0, 0},     /* 32 rows at most */
+        {"eu", 3, 0, 2, 40, 3, 0, 2, 32, 0, 0},      /* the whole plane height */
+        {"eu", 3, -3, 2, 40, 3, 0, 2, 32, 0, 3},
+        {"eu", 3, 30, 2, 3, 3, 30, 2, 2, 0, 0},      /* wraps past plane row 31 */
+        {"eu", 3, 32, 2, 3, 0, 0, 0, 0, 0, 0},
     };
     for (auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.x << " " << c.y << " " << c.cols << "x" << c.rows);
-        boot();
+        SCOPED_TRACE(testing::Message() << c.id << " " << c.x << " " << c.y << " " << c.cols << "x" << c.rows);
+        boot(c.id);
         load_layer(WIDE_LAYER);
         ram_set(LAYER + 8, 10);
         ram_set(LAYER + 10, 5);
