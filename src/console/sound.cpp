@@ -48,19 +48,7 @@ public:
     void generate(int32_t out[2]) { ym2612_generate(&chip, out); }
 
     /* One YM sample of timer time; an expiry may reload through set_timer. */
-    void count_timers()
-    {
-        for (int t = 0; t < 2; t++) {
-            if (timer[t] < 0)
-                continue;
-            int32_t was = timer[t];
-            timer[t] -= 144;
-            if (was <= 144) {
-                timer[t] = -1;
-                ym2612_timer_expired(&chip, t);
-            }
-        }
-    }
+    void count_timers() { ym2612_count_timers(&chip, timer); }
 
     ym2612_chip chip;
     int32_t timer[2];

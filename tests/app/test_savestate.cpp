@@ -2,6 +2,8 @@
 // block's byte layout, repeatable bytes, and all-or-nothing loading.
 #include <gtest/gtest.h>
 
+#include "le_bytes.h"
+
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -17,24 +19,6 @@
 #include "z80_bus.h"
 
 namespace {
-
-uint32_t le32(const std::vector<uint8_t> &b, size_t at)
-{
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | (uint32_t)b[at + 3] << 24;
-}
-
-void put_le32(std::vector<uint8_t> &b, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; i++) b[at + i] = (uint8_t)(v >> (8 * i));
-}
-
-void put_double(std::vector<uint8_t> &b, size_t at, double d)
-{
-    uint64_t u;
-    std::memcpy(&u, &d, 8);
-    put_le32(b, at, (uint32_t)u);
-    put_le32(b, at + 4, (uint32_t)(u >> 32));
-}
 
 // Places inside a state: the VDP and Z80 records by their own layouts, the
 // sound and driver fields counted from the end of the FM block.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "le_bytes.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -35,32 +37,6 @@ bool load_chunk(std::vector<uint8_t> b)
     state_stream s = {b.data(), 0, b.size(), STATE_LOAD, 1};
     sound_state(&s);
     return s.ok && s.position == b.size();
-}
-
-uint32_t le32(const std::vector<uint8_t> &b, size_t at)
-{
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | (uint32_t)b[at + 3] << 24;
-}
-
-void put_le32(std::vector<uint8_t> &b, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; i++) b[at + i] = (uint8_t)(v >> (8 * i));
-}
-
-void put_double(std::vector<uint8_t> &b, size_t at, double d)
-{
-    uint64_t u;
-    std::memcpy(&u, &d, 8);
-    for (int i = 0; i < 8; i++) b[at + i] = (uint8_t)(u >> (8 * i));
-}
-
-double get_double(const std::vector<uint8_t> &b, size_t at)
-{
-    uint64_t u = 0;
-    for (int i = 0; i < 8; i++) u |= (uint64_t)b[at + i] << (8 * i);
-    double d;
-    std::memcpy(&d, &u, 8);
-    return d;
 }
 
 // Mid-note: FM on two channels, a PSG tone and noise, timer A running.

@@ -50,16 +50,7 @@ struct Rig {
     void sample()
     {
         ym2612_generate(&chip, last);
-        for (int t = 0; t < 2; t++) {
-            if (timer[t] < 0)
-                continue;
-            int32_t was = timer[t];
-            timer[t] -= 144;
-            if (was <= 144) {
-                timer[t] = -1;
-                ym2612_timer_expired(&chip, t);
-            }
-        }
+        ym2612_count_timers(&chip, timer);
     }
     int chan(int ch) const { return chip.out[ch]; }
     const ym2612_op &op(int ch, int n) const { return chip.op[ch * 4 + n]; }

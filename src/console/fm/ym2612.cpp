@@ -634,3 +634,17 @@ void ym2612_generate(ym2612_chip *chip, int32_t out[2])
         if (chip->op[8 + n].key_live & 2)
             set_key_bits(chip, 2, n, 2, false);
 }
+
+void ym2612_count_timers(ym2612_chip *chip, int32_t timer[2])
+{
+    for (int t = 0; t < 2; t++) {
+        if (timer[t] < 0)
+            continue;
+        int32_t was = timer[t];
+        timer[t] -= 144;
+        if (was <= 144) {
+            timer[t] = -1;
+            ym2612_timer_expired(chip, t);
+        }
+    }
+}

@@ -93,6 +93,11 @@ void ym2612_generate(ym2612_chip *chip, int32_t out[2]);
 /* Host's notice that timer tnum ran out: sets its flag when enabled, keys
 ** channel 3 on in CSM mode (timer A), and reloads the timer if it runs. */
 void ym2612_timer_expired(ym2612_chip *chip, int tnum);
+
+/* The host side of the timers for one sample: counts both durations
+** (clocks left, -1 stopped) down by 144 and reports each that runs out;
+** an expiry may load a new duration through `set_timer`. */
+void ym2612_count_timers(ym2612_chip *chip, int32_t timer[2]);
 /* Timer duration in input clocks from the current registers. */
 int32_t ym2612_timer_clocks(const ym2612_chip *chip, int tnum);
 

@@ -46,13 +46,17 @@ FLAG_Z = res;
 FLAG_V = 0;
 FLAG_C = 0;"""
 
-DIVU = """\
+# Both divisions trap on a zero divisor once the operand is fetched.
+DIV_START = """\
 uint32_t src = {src};
 if (src == 0) {{
     m68ki_exception_trap(5);
     return;
 }}
 uint32_t &dx = DX;
+"""
+
+DIVU = DIV_START + """\
 uint32_t q = dx / src;
 uint32_t r = dx % src;
 if (q > 0xFFFF) {{
@@ -66,13 +70,7 @@ FLAG_V = 0;
 FLAG_C = 0;"""
 
 # 0x80000000 / -1 is caught before the host division, which would trap.
-DIVS = """\
-uint32_t src = {src};
-if (src == 0) {{
-    m68ki_exception_trap(5);
-    return;
-}}
-uint32_t &dx = DX;
+DIVS = DIV_START + """\
 if (dx == 0x80000000u && src == 0xFFFF) {{
     m68ki_div_overflow();
     return;
