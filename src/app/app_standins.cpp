@@ -1,7 +1,6 @@
 /*
 ** Interim services of other subsystems, under their owners' names, until
-** those subsystems provide them: the HD renderer's texture-pack listing
-** and the shell globals set at start-up.
+** those subsystems provide them: the HD renderer's texture-pack listing.
 */
 #include "app_standins.h"
 
@@ -11,8 +10,6 @@
 #include <string>
 #include <system_error>
 #include <vector>
-
-uint8_t gpu_effects_running;
 
 int texpack_list(const char *base, char (*names)[64], int max)
 {

@@ -1,6 +1,6 @@
 /*
 ** Interim versions of services that other subsystems own: the texture-pack
-** listing of the HD renderer and two shell globals set at start-up. Each
+** listing of the HD renderer. Each
 ** keeps its owner's name so the real one replaces it without a caller
 ** changing. Goes away with app_standins.cpp.
 */
@@ -12,8 +12,5 @@
 /* Lists the pack folders under base + "texture_packs" into `names` (slots
 ** of 64 bytes), sorted; returns the count. */
 int texpack_list(const char *base, char (*names)[64], int max);
-
-extern uint8_t cpu_has_avx2;
-extern uint8_t gpu_effects_running;
 
 #endif

@@ -172,7 +172,7 @@ static void list_objects(void)
         std::printf("sprite %2d at %4d,%4d %2dx%-2d attr %04X", i, s.x, s.y, s.width, s.height, s.attr);
         uint32_t object;
         uint16_t kind;
-        if (!motion_entry_owner(i, &object, &kind)) {
+        if (!vdp_hooks.entry_owner(i, &object, &kind)) {
             std::printf("  (no object)\n");
             continue;
         }

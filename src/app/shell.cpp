@@ -30,7 +30,6 @@ int16_t *menu_pcm[MENU_SOUND_KINDS];
 int menu_pcm_frames[MENU_SOUND_KINDS];
 SDL_AudioDeviceID menu_audio;
 void (*menu_sound)(int kind);
-uint8_t cpu_has_avx2;
 effects_camera fx_camera;
 float camera_was_x, camera_was_y;
 

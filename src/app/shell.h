@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "options.h"
 #include "shell_standins.h"
 
 enum { SHELL_STRIDE = 480, SHELL_ROWS = 240, MENU_SOUND_KINDS = 4, MENU_SOUND_MAX = 48000 };
@@ -27,7 +28,6 @@ extern int16_t *menu_pcm[MENU_SOUND_KINDS];
 extern int menu_pcm_frames[MENU_SOUND_KINDS];
 extern SDL_AudioDeviceID menu_audio;
 extern void (*menu_sound)(int kind);
-extern uint8_t cpu_has_avx2;
 
 /* The camera the effects follow, in 1x pixels. */
 struct effects_camera {

@@ -22,6 +22,10 @@ int hd_scaler;
 uint8_t fx_stress;
 
 void hd_frame_done(void) {}
+void motion_block(uint32_t) {}
+void motion_reset(void) {}
+void fx_clear(void) {}
+void combat_clear(void) {}
 void hd_compose(int) {}
 void hd_compose_at(int, float) {}
 void hd_compose_sprites(int) {}

@@ -39,6 +39,13 @@ extern int hd_scaler;
 extern uint8_t fx_stress;
 
 void hd_frame_done(void);
+/* The sprite-owner watch of one executed block. */
+void motion_block(uint32_t address);
+/* Dropped after a state load: what the trackers derived from earlier
+** frames. */
+void motion_reset(void);
+void fx_clear(void);
+void combat_clear(void);
 void hd_compose(int scale);
 void hd_compose_at(int scale, float t);
 void hd_compose_sprites(int scale);

@@ -5,15 +5,18 @@
 */
 #include "startup.h"
 
+#include "app_standins.h"
 #include "bus.h"
 #include "cli.h"
 #include "headless.h"
 #include "instr_hook.h"
 #include "m68k.h"
+#include "options.h"
 #include "machine.h"
 #include "rewind.h"
 #include "rom.h"
 #include "rom_search.h"
+#include "savestate.h"
 #include "settings.h"
 #include "shell.h"
 #include "slots.h"
@@ -26,8 +29,25 @@
 
 static uint32_t trace_pc(void) { return m68k_get_reg(nullptr, M68K_REG_PPC); }
 
+static void state_loaded(void)
+{
+    motion_reset();
+    fx_clear();
+    combat_clear();
+}
+
+/* The lower layers reach the upper ones only through these hooks. */
+static void connect_hooks(void)
+{
+    vdp_trace_pc = trace_pc;
+    machine_block_hook = motion_block;
+    state_loaded_hook = state_loaded;
+    options_pack_list = texpack_list;
+}
+
 int SDL_main(int argc, char **argv)
 {
+    connect_hooks();
     console_attach();
     if (char *path = SDL_GetBasePath()) {
         settings_set_base(path);
@@ -58,7 +78,6 @@ int SDL_main(int argc, char **argv)
     if (!headless) return window_run(&o, settings_path);
 
     shell_headless = 1;
-    vdp_trace_pc = trace_pc;
     const char *error = settings.rom_path[0] ? bus_load_rom(settings.rom_path) : "no ROM selected";
     if (error) {
         std::fprintf(stderr, "Could not load the game's ROM:\n%s\n\nPath: %s\n", error, settings.rom_path);

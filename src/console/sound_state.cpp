@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "savestate.h"
+#include "state_stream.h"
 
 namespace {
 

@@ -66,6 +66,9 @@ enum { VDP_STATE_SIZE = 65800 };
 /* The record in its saved byte layout, and back. */
 void vdp_state_pack(uint8_t out[VDP_STATE_SIZE]);
 void vdp_state_unpack(const uint8_t in[VDP_STATE_SIZE]);
+struct state_stream;
+/* The VDP's block of a save state, through the state stream. */
+void state_vdp(state_stream *stream);
 
 /* Clears the whole record. */
 void vdp_reset(void);
@@ -205,17 +208,23 @@ void vdp_capture_sprite_open(int n, int order, int x, int y, int width, int heig
                              uint16_t attr, uint8_t hero);
 void vdp_capture_sprite_pixel(int n, int row, int column, layer_pixel px, tile_key_word key);
 
-/* ---- services of other modules that the renderer calls ---- */
-
-/* Marks the table entries of the hero's sprites. */
-void motion_player_entries(const uint8_t *entries, int n, uint8_t marks[80]);
-/* True when a game object owns hardware sprite i this frame. */
-bool motion_entry_owner(int sprite, uint32_t *address, uint16_t *id);
-/* Pack image of a tile in a palette, 0 = none. */
-uint16_t texpack_tile(int tile, int palette);
-void texpack_frame(void);
-/* Unscaled 68000 cycles elapsed in the current line. */
-int machine_cycles_in_line(void);
+/* ---- services of the layers above that the VDP asks ----
+** The program connects them at start (the machine driver connects its
+** line position in machine_reset). Until then each answers as if nothing
+** were known: no owners, no hero, no pack images, line position 0. */
+struct vdp_services {
+    /* Marks the table entries of the hero's sprites (motion_player_entries). */
+    void (*player_entries)(const uint8_t *entries, int n, uint8_t marks[80]);
+    /* True when a game object owns hardware sprite i this frame (motion_entry_owner). */
+    bool (*entry_owner)(int sprite, uint32_t *address, uint16_t *id);
+    /* Pack image of a tile in a palette, 0 = none (texpack_tile). */
+    uint16_t (*pack_tile)(int tile, int palette);
+    /* The texture packs' frame stamp (texpack_frame). */
+    void (*pack_frame)(void);
+    /* Unscaled 68000 cycles elapsed in the current line (machine_cycles_in_line). */
+    int (*cycles_in_line)(void);
+};
+extern vdp_services vdp_hooks;
 /* The PSG's port. */
 void psg_write(uint8_t value);
 

@@ -160,7 +160,7 @@ uint16_t status_read(void)
     uint16_t v = 0x3600 | (vdp.status & 0x60);
     if (vdp.vint_pending) v |= 0x80;
     if (!(vdp.reg[1] & 0x40) || vdp.line >= vdp_screen_height()) v |= 0x08;
-    if (machine_cycles_in_line() >= 404) v |= 0x04;
+    if (vdp_hooks.cycles_in_line() >= 404) v |= 0x04;
     vdp.status &= (uint16_t)~0x60;
     vdp.second_pending = 0;
     return v;
@@ -168,7 +168,7 @@ uint16_t status_read(void)
 
 uint16_t hv_read(void)
 {
-    int h = (machine_cycles_in_line() * 210 / 488) & 0xFF;
+    int h = (vdp_hooks.cycles_in_line() * 210 / 488) & 0xFF;
     int v = vdp.line <= 234 ? vdp.line & 0xFF : (vdp.line + 250) & 0xFF;
     return (uint16_t)(v << 8 | h);
 }

@@ -161,7 +161,7 @@ void draw_plane(uint8_t *buf, int len, int extra, int line, uint32_t base, int p
                tile_bytes(ix, (uint32_t)(name >> 15) << 6, (uint32_t)((name >> 13) & 3) << 4) >> (8 * c0));
         if (tp) {
             if (name != prev_name) {
-                pack = texpack_tile(name & 0x7FF, (name >> 13) & 3);
+                pack = vdp_hooks.pack_tile(name & 0x7FF, (name >> 13) & 3);
                 prev_name = name;
             }
             for (int i = 0; i < n; i++) {
@@ -227,7 +227,7 @@ void draw_window(int len, int extra, int line, bool capture)
             for (int i = 0; i < n; i++) {
                 uint32_t c = (uint32_t)(c0 + i);
                 if (hflip) c = 7 - c;
-                ref_a[x + extra + i] = tile_key(texpack_tile(name & 0x7FF, (name >> 13) & 3), name, trow, c);
+                ref_a[x + extra + i] = tile_key(vdp_hooks.pack_tile(name & 0x7FF, (name >> 13) & 3), name, trow, c);
             }
         }
         x += n;
@@ -303,7 +303,7 @@ void draw_sprites(int len, int extra, int line, bool capture)
             else if (x >= 400) shift = extra;
             uint32_t owner;
             uint16_t id;
-            if (shift && motion_entry_owner(n, &owner, &id)) shift = 0;
+            if (shift && vdp_hooks.entry_owner(n, &owner, &id)) shift = 0;
         }
         count++;
         int sx = x - 128 + shift;
@@ -353,7 +353,7 @@ void draw_sprites(int len, int extra, int line, bool capture)
                 uint8_t v = (uint8_t)(hi | pal | idx);
                 tile_key_word key = 0;
                 if (tp)
-                    key = tile_key(texpack_tile((int)tile, palette), attr, srow & 7,
+                    key = tile_key(vdp_hooks.pack_tile((int)tile, palette), attr, srow & 7,
                                    hflip ? 7 - (uint32_t)i : (uint32_t)i);
                 if (capture) {
                     rec_px[k] = vdp.cram[v & 0x3F] | idx << 16 | (uint32_t)palette << 20 | (uint32_t)(attr >> 15) << 22;
@@ -391,8 +391,8 @@ void vdp_render_line(int line, uint32_t *row)
         uint32_t sat = (uint32_t)(vdp.reg[5] & (h40 ? 0x7E : 0x7F)) * 512;
         std::memset(player_entry, 0, sizeof player_entry);
         int n = h40 ? 80 : 64;
-        if (sat + (uint32_t)n * 8 <= 65536) motion_player_entries(vdp.vram + sat, n, player_entry);
-        if (tp) texpack_frame();
+        if (sat + (uint32_t)n * 8 <= 65536) vdp_hooks.player_entries(vdp.vram + sat, n, player_entry);
+        if (tp) vdp_hooks.pack_frame();
         if (capture) vdp_capture_frame_start(len, extra, vdp_opts.sides_masked);
     }
     if (capture) vdp_capture_line_start(line, backdrop, hscroll(line, 0), hscroll(line, 1));

@@ -5,7 +5,7 @@
 */
 #include "vdp.h"
 
-#include "savestate.h"
+#include "state_stream.h"
 
 #include <cstring>
 

@@ -11,7 +11,7 @@
 
 #include "bus.h"
 #include "console_devices.h"
-#include "savestate.h"
+#include "state_stream.h"
 
 namespace z80 {
 z80_cpu cpu;

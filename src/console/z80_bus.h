@@ -28,6 +28,8 @@ void z80_reset_cpu(void);
 void z80_run(int m68k_cycles);
 /* Non-zero asserts the interrupt line (data byte 0xFF); zero drops it. */
 void z80_set_irq(int level);
+/* The Z80's block of a save state (core, bank, cycle debt). */
+void z80_state(state_stream *stream);
 
 uint8_t z_read(void *user, uint16_t address);
 void z_write(void *user, uint16_t address, uint8_t value);

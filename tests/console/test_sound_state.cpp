@@ -3,7 +3,7 @@
 // limits, and corrupt chunks refused without touching the chips.
 #include "sound_test_util.h"
 
-#include "savestate.h"
+#include "state_stream.h"
 
 #include <gtest/gtest.h>
 

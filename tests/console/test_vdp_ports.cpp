@@ -1,7 +1,6 @@
 // VDP ports: commands, data access, DMA, status, H/V counter and interrupt
 // levels, all driven through vdp_write16 / vdp_read16 as the 68000 would.
 #include "bus.h"
-#include "machine.h"
 #include "vdp.h"
 #include "vdp_standins.h"
 
@@ -283,7 +282,7 @@ const PortCase port_cases[] = {
              vdp.line = r.line;
              vdp.vint_pending = r.vint;
              vdp.status = r.kept;
-             line_cycle_base = r.cycles; /* outside a slice the line position is this */
+             vdp_standin.cycles_in_line = r.cycles;
              EXPECT_EQ(vdp_read16(CTRL), r.want) << r.line << " " << r.cycles;
          }
      }},
@@ -309,7 +308,7 @@ const PortCase port_cases[] = {
          };
          for (auto &r : rows) {
              vdp.line = r.line;
-             line_cycle_base = r.cycles; /* outside a slice the line position is this */
+             vdp_standin.cycles_in_line = r.cycles;
              EXPECT_EQ(vdp_read16(HV), r.want) << r.line;
              EXPECT_EQ(vdp_read16(HV + 2), r.want) << r.line;
          }

@@ -91,7 +91,7 @@ void draw_plane(uint8_t *buf, int len, int extra, int line, uint32_t base, int p
         uint8_t pal = (uint8_t)(((name >> 13) & 3) << 4);
         bool hflip = name & 0x800;
         if (tp && name != prev_name) {
-            pack = texpack_tile(name & 0x7FF, (name >> 13) & 3);
+            pack = vdp_hooks.pack_tile(name & 0x7FF, (name >> 13) & 3);
             prev_name = name;
         }
         uint8_t *out = buf + x + extra;
@@ -148,7 +148,7 @@ void draw_window(int len, int extra, int line, bool capture)
         uint8_t v = (uint8_t)(((name >> 15) << 6) | mark);
         if (idx) v |= (uint8_t)(((name >> 13) & 3) << 4 | idx);
         line_a[x + extra] = v;
-        if (tp) ref_a[x + extra] = tile_key(texpack_tile(name & 0x7FF, (name >> 13) & 3), name, trow, c);
+        if (tp) ref_a[x + extra] = tile_key(vdp_hooks.pack_tile(name & 0x7FF, (name >> 13) & 3), name, trow, c);
     }
 }
 
@@ -191,7 +191,7 @@ void draw_sprites(int len, int extra, int line, bool capture)
                 else if (x >= 400) shift = extra;
                 uint32_t owner;
                 uint16_t id;
-                if (shift && motion_entry_owner(n, &owner, &id)) shift = 0;
+                if (shift && vdp_hooks.entry_owner(n, &owner, &id)) shift = 0;
             }
             count++;
             int sx = x - 128 + shift;
@@ -213,7 +213,7 @@ void draw_sprites(int len, int extra, int line, bool capture)
                 if (!idx) continue;
                 uint8_t v = (uint8_t)(hi | pal | idx);
                 tile_key_word key = 0;
-                if (tp) key = tile_key(texpack_tile((int)tile, palette), attr, srow & 7, scol & 7);
+                if (tp) key = tile_key(vdp_hooks.pack_tile((int)tile, palette), attr, srow & 7, scol & 7);
                 if (capture) {
                     uint32_t c = vdp.cram[(v & 0x3F)];
                     layer_pixel px = c | idx << 16 | (uint32_t)palette << 20 | (uint32_t)(attr >> 15) << 22;
@@ -252,8 +252,8 @@ void render_line(int line, uint32_t *row)
         uint32_t sat = (uint32_t)(vdp.reg[5] & (h40 ? 0x7E : 0x7F)) * 512;
         std::memset(player_entry, 0, sizeof player_entry);
         int n = h40 ? 80 : 64;
-        if (sat + (uint32_t)n * 8 <= 65536) motion_player_entries(vdp.vram + sat, n, player_entry);
-        if (tp) texpack_frame();
+        if (sat + (uint32_t)n * 8 <= 65536) vdp_hooks.player_entries(vdp.vram + sat, n, player_entry);
+        if (tp) vdp_hooks.pack_frame();
         if (capture) vdp_capture_frame_start(len, extra, vdp_opts.sides_masked);
     }
     if (capture) vdp_capture_line_start(line, backdrop, hscroll(line, 0), hscroll(line, 1));

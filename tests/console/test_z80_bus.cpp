@@ -2,7 +2,7 @@
 // 68000's time, the reset and bus-request lines, the interrupt line and the
 // 92-byte save-state block.
 #include "bus.h"
-#include "savestate.h"
+#include "state_stream.h"
 #include "sound_probe.h"
 #include "z80_bus.h"
 

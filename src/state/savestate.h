@@ -10,16 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-enum { STATE_LOAD = 0, STATE_SAVE = 1 };
-
-/* Built on the stack by the caller. Once `ok` is 0 nothing more moves. */
-struct state_stream {
-    uint8_t *buffer;
-    size_t position;
-    size_t capacity;
-    uint8_t direction;  /* STATE_SAVE: machine to buffer; STATE_LOAD: back */
-    uint8_t ok;
-};
+#include "state_stream.h"
 
 constexpr uint32_t STATE_VERSION = 1;
 constexpr uint32_t STATE_LAYOUT_TAG = 0x4FCD01F5;
@@ -47,14 +38,6 @@ enum : size_t {
     STATE_OFF_FM = 156517,
 };
 
-/* Moves n bytes between the stream and data in the stream's direction.
-** Does nothing once ok is 0; clears ok (moving nothing) when the move
-** would pass the capacity. */
-void state_io(state_stream *stream, void *data, size_t n);
-
-/* Marks the stream failed: a component found data it cannot take. */
-void state_fail(state_stream *stream);
-
 /* Walks the whole format; returns the stream's ok flag. On load a wrong
 ** magic, version or tag fails before any component is touched. */
 uint8_t state_io_all(state_stream *stream);
@@ -73,16 +56,9 @@ void state_cpu_pack(uint8_t out[STATE_CPU_BLOCK_SIZE]);
 ** m68ki_cpu (the host pointers stay); false leaves m68ki_cpu unchanged. */
 bool state_cpu_unpack(const uint8_t in[STATE_CPU_BLOCK_SIZE]);
 
-/* ---- component blocks, each through state_io ---- */
-void state_vdp(state_stream *stream);     /* the VDP record */
-void z80_state(state_stream *stream);     /* Z80 core, bank, cycle debt */
-void sound_state(state_stream *stream);   /* FM chip, timers, PSG, resampler */
-void machine_state(state_stream *stream); /* cpu_clock, overrun */
-
-/* Dropped after a successful load: what those subsystems derived from
-** earlier frames. */
-void motion_reset(void);
-void fx_clear(void);
-void combat_clear(void);
+/* Called after a successful load, when set: the trackers above this layer
+** (sprite owners, effects, combat numbers) drop what they derived from
+** earlier frames. The program sets it at start. */
+extern void (*state_loaded_hook)(void);
 
 #endif

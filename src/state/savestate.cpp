@@ -13,6 +13,10 @@
 #include "bus.h"
 #include "io.h"
 #include "m68k.h"
+#include "machine.h"
+#include "sound.h"
+#include "vdp.h"
+#include "z80_bus.h"
 
 static_assert(STATE_OFF_RAM == STATE_OFF_CPU + STATE_CPU_BLOCK_SIZE);
 static_assert(STATE_CPU_BLOCK_SIZE == M68K_STATE_BLOCK_SIZE);
@@ -24,28 +28,9 @@ static_assert(STATE_OFF_Z80 == STATE_OFF_IO + sizeof io);
 static_assert(STATE_OFF_FM_LENGTH == STATE_OFF_Z80 + 80 + 4 + 8);
 static_assert(STATE_FIXED_SIZE + STATE_FM_MAX <= STATE_BUFFER_SIZE);
 
+void (*state_loaded_hook)(void);
+
 static const uint8_t state_magic[4] = {'S', 'V', 'S', 'T'};
-
-void state_io(state_stream *stream, void *data, size_t n)
-{
-    if (!stream->ok) return;
-    if (n > stream->capacity || stream->position > stream->capacity - n) {
-        stream->ok = 0;
-        return;
-    }
-    if (n == 0) return;
-    uint8_t *at = stream->buffer + stream->position;
-    if (stream->direction == STATE_SAVE)
-        std::memcpy(at, data, n);
-    else
-        std::memcpy(data, at, n);
-    stream->position += n;
-}
-
-void state_fail(state_stream *stream)
-{
-    stream->ok = 0;
-}
 
 /* ---- the 68000 block ---- */
 
@@ -208,9 +193,7 @@ bool state_load(const uint8_t *data, size_t size)
     state_stream s = {const_cast<uint8_t *>(data), 0, size, STATE_LOAD, 1};
     if (state_io_all(&s) && s.position == size) {
         if (std::memcmp(sram_before, bus.sram, sizeof sram_before) != 0) bus.sram_dirty = 1;
-        motion_reset();
-        fx_clear();
-        combat_clear();
+        if (state_loaded_hook) state_loaded_hook();
         return true;
     }
     state_stream back = {state_backup, 0, backup_len, STATE_LOAD, 1};

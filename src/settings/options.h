@@ -8,6 +8,15 @@
 #define SV_OPTIONS_H
 
 #include <cstddef>
+#include <cstdint>
+
+/* Facts of the running program that some value texts show; the shell sets
+** them at start-up (the CPU's AVX2, whether the GPU effects started). */
+extern uint8_t cpu_has_avx2;
+extern uint8_t gpu_effects_running;
+/* Lists the texture packs for the texture-pack row (the HD renderer's
+** listing, registered at start); null lists none. */
+extern int (*options_pack_list)(const char *base, char (*names)[64], int max);
 
 enum option_id {
     OPT_WIDESCREEN, OPT_ASPECT, OPT_FULLSCREEN, OPT_INTEGER_SCALE, OPT_WINDOW_SCALE,

@@ -4,7 +4,6 @@
 #include "bus.h"
 #include "m68k.h"
 #include "machine.h"
-#include "machine_standins.h"
 #include "machine_test_util.h"
 #include "recomp.h"
 #include "rom.h"
@@ -45,7 +44,7 @@ protected:
     void SetUp() override { marks.clear(), charge_once = 0; }
     void TearDown() override
     {
-        machine_standin_calls.on_block = nullptr;
+        machine_block_hook = nullptr;
         machine_test_restore();
     }
 };
@@ -99,7 +98,7 @@ TEST_F(Machine, VintAtFirstLineBelowPictureAndZ80IrqForOneLine)
         if (c.tall) vdp.reg[1] |= 0x08;
         int h = c.tall ? 240 : 224;
         vint_body = rom_long(0x78) + 4; /* the handler's second instruction */
-        machine_standin_calls.on_block = watch_block;
+        machine_block_hook = watch_block;
         for (int f = 0; f < 2; f++) {
             vint_lines.clear();
             z80_lines.clear();
@@ -107,7 +106,7 @@ TEST_F(Machine, VintAtFirstLineBelowPictureAndZ80IrqForOneLine)
             EXPECT_EQ(vint_lines, std::vector<int>{h});
             EXPECT_EQ(z80_lines, std::vector<int>{h});
         }
-        machine_standin_calls.on_block = nullptr;
+        machine_block_hook = nullptr;
     }
 }
 

@@ -8,7 +8,6 @@
 */
 #include "options.h"
 
-#include "app_standins.h"
 #include "rom.h"
 #include "settings.h"
 
@@ -17,6 +16,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+uint8_t cpu_has_avx2;
+uint8_t gpu_effects_running;
+int (*options_pack_list)(const char *base, char (*names)[64], int max);
 
 /* Non-negative remainder, in 64 bits so no step can overflow. */
 static int wrap(long long v, int n)
@@ -128,7 +131,7 @@ static int place_in(const int *list, int n, int v, int fallback)
 
 static void step_texture_pack(int step)
 {
-    int n = texpack_list(base_dir, pack_names, 32);
+    int n = options_pack_list ? options_pack_list(base_dir, pack_names, 32) : 0;
     if (n < 0)
         n = 0;
     int pos = 0;

@@ -10,11 +10,10 @@
 
 #include "bus.h"
 #include "m68k.h"
-#include "machine_standins.h"
 #include "widescreen.h"
 #include "recomp.h"
 #include "rom.h"
-#include "savestate.h"
+#include "state_stream.h"
 #include "sound.h"
 #include "vdp.h"
 #include "z80_bus.h"
@@ -139,6 +138,7 @@ double machine_frame_s(void)
 
 void machine_reset(void)
 {
+    vdp_hooks.cycles_in_line = machine_cycles_in_line;
     vdp_reset();
     std::memset(bus.ram, 0, sizeof bus.ram);
     bus.sram_mapped = 0;
@@ -170,10 +170,12 @@ void machine_state(state_stream *stream)
     overrun = carried;
 }
 
+void (*machine_block_hook)(uint32_t address);
+
 void note_block(uint32_t address, int cycles)
 {
     static uint32_t last;
-    motion_block(address);
+    if (machine_block_hook) machine_block_hook(address);
     if (game) {
         const uint32_t *a = game->addresses;
         for (int i = ADDR_IDLE_FIRST; i < ADDR_IDLE_FIRST + 8; i++)

@@ -59,6 +59,9 @@ void machine_set_overclock(int percent);
 /* Statistics and motion hook for one executed block (an interpreted
 ** instruction or a native routine) at address that used cycles. */
 void note_block(uint32_t address, int cycles);
+/* Sees every block address note_block is given, when set: the HD
+** renderer's sprite-owner watch (motion_block) registers here at start. */
+extern void (*machine_block_hook)(uint32_t address);
 /* Acknowledges an interrupt with the effects of gen_int_ack, without the
 ** core's exception entry. */
 void machine_int_ack(int level);

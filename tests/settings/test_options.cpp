@@ -314,6 +314,7 @@ TEST_F(Options, TexturePackCyclesThroughFolders)
     namespace fs = std::filesystem;
     std::string base = std::string(::testing::TempDir()) + "sv_options_base_" + std::to_string(getpid()) + "/";
     fs::remove_all(base);
+    options_pack_list = texpack_list;
     EXPECT_EQ(text_of(OPT_TEXTURE_PACK), "None");
     settings_set_base(base.c_str());
     settings_option_change(OPT_TEXTURE_PACK, 1);
