@@ -16,6 +16,7 @@
 #include "machine.h"
 #include "options.h"
 #include "png.h"
+#include "render_tools.h"
 #include "recomp.h"
 #include "rewind.h"
 #include "rom.h"
@@ -283,6 +284,7 @@ int headless_run(const cli_options *o)
     }
     if (o->dump) write_dump(o->dump);
     if (o->shot && save_shot(o->shot) != 0) std::fprintf(stderr, "could not save %s\n", o->shot);
+    if (o->filter_shot) render_filter_shot(o);
     if (o->objects) list_objects();
     if (o->save_slot != 0 &&
         !savestate_save(o->save_slot, framebuffer, picture_width(), vdp_screen_height(), SHELL_STRIDE))

@@ -1,8 +1,8 @@
 /*
 ** Interim services of the HD renderer, the launcher, the pause menu and the
 ** overlays for the window run, under their owners' names, until those
-** subsystems exist. The GPU path reports itself unavailable, the filter
-** draws the picture plainly, the launcher only goes on when a ROM is known,
+** subsystems exist. The GPU path reports itself unavailable,
+** the launcher only goes on when a ROM is known,
 ** and the pause menu shows the frozen picture darkened until Escape or the
 ** menu action closes it. Each owner deletes its part of this file.
 */
@@ -25,12 +25,6 @@ bool gpu_fx_init(SDL_Renderer *) { return false; }
 SDL_Texture *gpu_fx_finish(SDL_Renderer *, uint32_t *, int, int, int, const look_params *, bool)
 {
     return nullptr;
-}
-
-void filter_draw(SDL_Renderer *renderer, SDL_Texture *picture, const SDL_Rect *source,
-                 const SDL_Rect *dest, int, int, int)
-{
-    SDL_RenderCopy(renderer, picture, source, dest);
 }
 
 /* ---- launcher ---- */

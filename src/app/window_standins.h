@@ -1,6 +1,6 @@
 /*
 ** Interim versions of the services the window run calls whose owners are
-** not built yet: the HD renderer's light, filter and GPU calls, the pause
+** not built yet: the HD renderer's light and GPU calls, the pause
 ** menu, the launcher and the overlays' files. Each keeps its owner's name
 ** and contract so the real one replaces it without a caller changing;
 ** this header goes away with window_standins.cpp.
@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "filters.h"
 #include "shell_standins.h"
 
 /* ---- HD renderer and effects ---- */
@@ -25,8 +26,6 @@ bool gpu_fx_init(SDL_Renderer *renderer);
 /* The finished render target, or NULL to finish on the CPU. */
 SDL_Texture *gpu_fx_finish(SDL_Renderer *renderer, uint32_t *pixels, int w, int h, int stride,
                            const look_params *look, bool linear);
-void filter_draw(SDL_Renderer *renderer, SDL_Texture *picture, const SDL_Rect *source,
-                 const SDL_Rect *dest, int native_w, int native_h, int filter);
 
 /* ---- launcher, pause menu and overlays ---- */
 

@@ -1,0 +1,110 @@
+/*
+** Rendering tools of the headless run that draw through an SDL renderer on
+** a hidden window: the display-filter shot. Failures to get a renderer are
+** reported on stderr and leave the output unwritten.
+*/
+#include "render_tools.h"
+
+#include "cli.h"
+#include "filters.h"
+#include "png.h"
+#include "present.h"
+#include "settings.h"
+#include "shell.h"
+#include "vdp.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+static double now_ms(void)
+{
+    return (double)SDL_GetPerformanceCounter() * 1000.0 / (double)SDL_GetPerformanceFrequency();
+}
+
+/* The picture a rendering tool starts from: the composed HD picture when
+** the HD path is in use, else the native one; finished by hd_post. */
+struct tool_picture {
+    const uint32_t *px;
+    int w, h, stride;
+    bool hd;
+};
+
+static tool_picture finished_picture(void)
+{
+    int W = vdp_screen_width(), H = vdp_screen_height(), E = vdp_opts.widescreen;
+    look_params look;
+    tool_picture p;
+    hd_time = 1.0;
+    if (settings.internal_scale > 1 || settings.water || hd_texpack) {
+        hd_compose(settings.internal_scale);
+        p = {hd_px, hd_w, hd_h, hd_w, true};
+    } else {
+        p = {framebuffer, W + 2 * E, H, SHELL_STRIDE, false};
+    }
+    if (!p.px || p.w <= 0 || p.h <= 0) p = {framebuffer, W + 2 * E, H, SHELL_STRIDE, false};
+    finishing(&look, p.hd ? p.w / (W + 2 * E) : 1, 1.0f);
+    uint32_t *in = (uint32_t *)p.px;
+    hd_post(in, p.w, p.h, p.stride, &look);
+    double t0 = now_ms();
+    uint32_t *out = hd_post(in, p.w, p.h, p.stride, &look);
+    std::printf("finishing steps: %.2f ms at %dx%d\n", now_ms() - t0, p.w, p.h);
+    if (out && out != in) p.px = out, p.stride = p.w;
+    return p;
+}
+
+int render_filter_shot(const cli_options *o)
+{
+    int W2 = o->filter_w, H2 = o->filter_h;
+    SDL_Window *window = nullptr;
+    SDL_Renderer *renderer = nullptr;
+    SDL_Texture *target = nullptr, *picture = nullptr;
+    std::vector<uint32_t> pixels;
+    int result = 0;
+    bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && W2 > 0 && H2 > 0;
+    if (ok) window = SDL_CreateWindow("filter", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+    if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (renderer)
+        target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, W2, H2);
+    if (target) {
+        try {
+            pixels.resize((size_t)W2 * (size_t)H2);
+        } catch (...) {
+            target = nullptr;
+        }
+    }
+    if (!target) {
+        std::fprintf(stderr, "no GPU renderer for --filter-shot: %s\n", SDL_GetError());
+    } else {
+        tool_picture p = finished_picture();
+        picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, p.w, p.h);
+        if (picture) {
+            SDL_SetTextureScaleMode(picture, p.hd ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+            SDL_UpdateTexture(picture, nullptr, p.px, p.stride * 4);
+        }
+        int W = vdp_screen_width(), H = vdp_screen_height(), E = vdp_opts.widescreen;
+        double t0 = now_ms();
+        SDL_SetRenderTarget(renderer, target);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_Rect rect;
+        display_rect(&rect, W2, H2);
+        if (picture) filter_draw(renderer, picture, nullptr, &rect, W + 2 * E, H, o->filter_kind);
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), W2 * 4);
+        std::printf("filter %d drawn in %.1f ms (GPU, first draw builds the overlay)\n", o->filter_kind,
+                    now_ms() - t0);
+        if (png_write(o->filter_shot, pixels.data(), W2, H2, W2) != 0) {
+            std::fprintf(stderr, "could not save %s\n", o->filter_shot);
+            result = 1;
+        }
+    }
+    if (picture) SDL_DestroyTexture(picture);
+    if (renderer) {
+        filter_renderer_gone(renderer);
+        SDL_DestroyRenderer(renderer);
+    }
+    if (window) SDL_DestroyWindow(window);
+    return result;
+}
