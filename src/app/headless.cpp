@@ -27,6 +27,8 @@
 #include "sound.h"
 #include "vdp.h"
 
+#include <SDL.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -195,6 +197,24 @@ static void list_objects(void)
     }
 }
 
+/* The HD picture of the last frame at the chosen internal scale, finished
+** as a window run would, to file. */
+static void hd_shot(const char *file)
+{
+    hd_time = 1.0;
+    uint64_t t0 = SDL_GetPerformanceCounter();
+    bool composed = hd_compose(settings.internal_scale);
+    double ms = (double)(SDL_GetPerformanceCounter() - t0) * 1000.0 / (double)SDL_GetPerformanceFrequency();
+    if (!composed) {
+        std::fprintf(stderr, "could not compose the HD picture\n");
+        return;
+    }
+    std::printf("hd frame %dx%d in %.2f ms\n", hd_w, hd_h, ms);
+    look_params look;
+    finishing(&look, hd_w / picture_width(), 0);
+    png_write(file, hd_post(hd_px, hd_w, hd_h, hd_w, &look), hd_w, hd_h, hd_w);
+}
+
 int headless_run(const cli_options *o)
 {
     const int n = o->headless;
@@ -286,6 +306,7 @@ int headless_run(const cli_options *o)
     if (o->shot && save_shot(o->shot) != 0) std::fprintf(stderr, "could not save %s\n", o->shot);
     if (o->filter_shot) render_filter_shot(o);
     if (o->objects) list_objects();
+    if (o->hd_shot) hd_shot(o->hd_shot);
     if (o->save_slot != 0 &&
         !savestate_save(o->save_slot, framebuffer, picture_width(), vdp_screen_height(), SHELL_STRIDE))
         std::fprintf(stderr, "could not save slot %d\n", o->save_slot);

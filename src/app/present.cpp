@@ -276,10 +276,14 @@ static double ms_between(uint64_t from, uint64_t to, uint64_t freq)
 ** never waits for the one the GPU still draws from. */
 static SDL_Texture *hd_pair[2];
 static int pair_w, pair_h, pair_next;
+/* The texture of the last HD picture drawn, shown again when a picture
+** cannot be composed. */
+static SDL_Texture *last_hd_picture;
 
 static SDL_Texture *hd_texture(SDL_Renderer *renderer, int w, int h, bool linear)
 {
     if (w != pair_w || h != pair_h || !hd_pair[0] || !hd_pair[1]) {
+        last_hd_picture = nullptr;
         for (SDL_Texture *&t : hd_pair) {
             if (t)
                 SDL_DestroyTexture(t);
@@ -337,17 +341,19 @@ bool present_picture(const present_pass *pass)
     uint64_t upload_end = now;
     bool drawn = rect.w > 0 && rect.h > 0;
 
+    bool kept = false;
     bool hd = (scale > 1 || settings.smooth_motion || settings.water || hd_texpack) &&
               hd_frame.height == H;
     if (drawn && hd) {
         uint64_t t0 = SDL_GetPerformanceCounter();
-        if (settings.smooth_motion)
-            hd_compose_at(scale, std::max(0.0f, t));
-        else
-            hd_compose(scale);
+        bool composed = settings.smooth_motion ? hd_compose_at(scale, std::max(0.0f, t)) : hd_compose(scale);
         uint64_t t1 = SDL_GetPerformanceCounter();
-        /* Without a composed picture the native path draws this one. */
-        hd = hd_px && hd_w > 0 && hd_h > 0;
+        hd = composed && hd_px && hd_w > 0 && hd_h > 0;
+        if (!composed && last_hd_picture) {
+            /* Nothing composed (no buffers): the previous HD picture stays. */
+            filter_draw(renderer, last_hd_picture, nullptr, &rect, W + 2 * E, H, settings.filter);
+            kept = true;
+        }
         if (hd) {
             look_params look;
             finishing(&look, std::max(1, hd_w / (W + 2 * E)), seconds);
@@ -384,11 +390,12 @@ bool present_picture(const present_pass *pass)
             }
             if (picture)
                 filter_draw(renderer, picture, nullptr, &rect, W + 2 * E, H, settings.filter);
+            last_hd_picture = picture;
         }
     } else {
         hd = false;
     }
-    if (drawn && !hd) {
+    if (drawn && !hd && !kept) {
         scale = 1;
         look_params look;
         finishing(&look, 1, seconds);
@@ -451,4 +458,5 @@ void present_release(void)
     }
     pair_w = pair_h = pair_next = 0;
     last_shown = 0;
+    last_hd_picture = nullptr;
 }

@@ -11,25 +11,17 @@
 
 shell_standin_counts shell_standin_calls;
 
-/* STAND-INS for the HD renderer: no picture is composed. */
-uint32_t *hd_px;
-int hd_w, hd_h;
-double hd_ms[4];
-int hd_owned;
+/* STAND-INS for the HD renderer's smooth motion and finishing pass: the
+** still picture, unfinished. */
 double hd_time;
-uint8_t hd_avx2, hd_merged, hd_water, hd_texpack;
-int hd_scaler;
+uint8_t hd_avx2, hd_merged;
 uint8_t fx_stress;
 
-void hd_frame_done(void) {}
-void motion_block(uint32_t) {}
-void motion_reset(void) {}
 void fx_clear(void) {}
 void combat_clear(void) {}
-void hd_compose(int) {}
-void hd_compose_at(int, float) {}
-void hd_compose_sprites(int) {}
-float hd_motion_t(float t) { return t; }
+bool hd_compose_at(int scale, float) { return hd_compose(scale); }
+bool hd_compose_sprites(int scale) { return hd_compose(scale); }
+float hd_motion_t(float t) { return t < 0 ? 0 : t > 1 ? 1 : t; }
 uint32_t *hd_post(uint32_t *pixels, int, int, int, const look_params *) { return pixels; }
 
 /* STAND-IN for the effects' per-frame step: records the camera it got. */
@@ -39,13 +31,6 @@ void fx_game_frame(const hd_source_frame *, int in_game, float cam_x, float cam_
     shell_standin_calls.last_in_game = in_game;
     shell_standin_calls.last_cam_x = cam_x;
     shell_standin_calls.last_cam_y = cam_y;
-}
-
-int motion_sprite_moves(const hd_source_frame *, int dx[80], int dy[80], int *followed)
-{
-    for (int i = 0; i < 80; i++) dx[i] = dy[i] = 0;
-    *followed = 0;
-    return 0;
 }
 
 /* STAND-INS for the texture packs: no pack has images. */

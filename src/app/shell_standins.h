@@ -10,6 +10,11 @@
 
 #include <cstdint>
 
+#include "hd_bookkeeping.h"
+#include "hd_compose.h"
+#include "hd_scale.h"
+#include "motion.h"
+
 struct hd_source_frame;
 
 /* ---- HD renderer and effects ---- */
@@ -29,30 +34,20 @@ struct look_params {
     int dynamic_light;
 };
 
-extern uint32_t *hd_px;
-extern int hd_w, hd_h;
-extern double hd_ms[4];
-extern int hd_owned;
 extern double hd_time;
-extern uint8_t hd_avx2, hd_merged, hd_water, hd_texpack;
-extern int hd_scaler;
+extern uint8_t hd_avx2, hd_merged;
 extern uint8_t fx_stress;
 
-void hd_frame_done(void);
-/* The sprite-owner watch of one executed block. */
-void motion_block(uint32_t address);
 /* Dropped after a state load: what the trackers derived from earlier
 ** frames. */
-void motion_reset(void);
 void fx_clear(void);
 void combat_clear(void);
-void hd_compose(int scale);
-void hd_compose_at(int scale, float t);
-void hd_compose_sprites(int scale);
+/* Smooth motion is not built: both compose the still picture. */
+bool hd_compose_at(int scale, float t);
+bool hd_compose_sprites(int scale);
 float hd_motion_t(float t);
 uint32_t *hd_post(uint32_t *pixels, int w, int h, int stride, const look_params *look);
 void fx_game_frame(const hd_source_frame *frame, int in_game, float cam_x, float cam_y);
-int motion_sprite_moves(const hd_source_frame *frame, int dx[80], int dy[80], int *followed);
 
 int texpack_load(const char *base, const char *name);
 void texpack_dump(const char *base, bool on);

@@ -11,6 +11,7 @@
 #include "headless.h"
 #include "instr_hook.h"
 #include "m68k.h"
+#include "motion.h"
 #include "options.h"
 #include "machine.h"
 #include "rewind.h"
@@ -41,6 +42,8 @@ static void connect_hooks(void)
 {
     vdp_trace_pc = trace_pc;
     machine_block_hook = motion_block;
+    vdp_hooks.player_entries = motion_player_entries;
+    vdp_hooks.entry_owner = motion_entry_owner;
     state_loaded_hook = state_loaded;
     options_pack_list = texpack_list;
 }

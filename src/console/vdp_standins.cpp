@@ -1,8 +1,10 @@
 /*
 ** Interim versions of the services the VDP renderer asks of modules not
-** built yet: sprite owners and texture packs. Each answers as if nothing
-** were known, unless a test sets `vdp_standin`. Each owner module
-** replaces its part of this file.
+** built yet (texture packs, and the line position for programs without
+** the machine driver), and the answers of the sprite-owner hooks until the
+** program connects the tracker. Each answers as if nothing were known,
+** unless a test sets `vdp_standin`. Each owner module replaces its part
+** of this file.
 */
 #include "vdp.h"
 #include "vdp_standins.h"
@@ -11,20 +13,15 @@
 
 vdp_standin_knobs vdp_standin;
 
-/* STAND-IN for the sprite-owner tracker's hero marks. */
-static void standin_player_entries(const uint8_t *entries, int n, uint8_t marks[80])
+/* No tracker connected: no hero sprites, no owners. */
+static void no_player_entries(const uint8_t *, int, uint8_t marks[80])
 {
-    (void)entries;
-    for (int i = 0; i < 80; i++) marks[i] = i < n ? vdp_standin.hero[i] : 0;
+    std::memset(marks, 0, 80);
 }
 
-/* STAND-IN for the sprite-owner tracker's owner query. */
-static bool standin_entry_owner(int sprite, uint32_t *address, uint16_t *id)
+static bool no_entry_owner(int, uint32_t *, uint16_t *)
 {
-    if (sprite < 0 || sprite >= 80 || !vdp_standin.owned[sprite]) return false;
-    *address = 0xFF19E8;
-    *id = 0;
-    return true;
+    return false;
 }
 
 /* STAND-IN for the texture packs: one image index for every tile. */
@@ -47,5 +44,5 @@ static int standin_cycles_in_line(void)
     return vdp_standin.cycles_in_line;
 }
 
-vdp_services vdp_hooks = {standin_player_entries, standin_entry_owner, standin_pack_tile,
+vdp_services vdp_hooks = {no_player_entries, no_entry_owner, standin_pack_tile,
                           standin_pack_frame, standin_cycles_in_line};

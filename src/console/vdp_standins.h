@@ -1,6 +1,6 @@
 /*
 ** What the interim services of vdp_standins.cpp answer, so tests can give
-** the renderer owners, hero sprites, pack images and a line position.
+** the renderer pack images and a line position.
 ** Goes away with vdp_standins.cpp.
 */
 #ifndef SV_VDP_STANDINS_H
@@ -9,8 +9,6 @@
 #include <cstdint>
 
 struct vdp_standin_knobs {
-    uint8_t owned[80];       /* motion_entry_owner answers true */
-    uint8_t hero[80];        /* motion_player_entries marks */
     uint16_t pack_image;     /* texpack_tile's answer for every tile */
     int pack_frames;         /* texpack_frame calls */
     int cycles_in_line;      /* machine_cycles_in_line */

@@ -60,8 +60,10 @@ def main():
     run("m68k-linux-gnu-as", "-m68000", "-I", out, "-o", obj, os.path.join(src, "cart.s"))
     patches = os.path.join(out, "patches.o")
     run("m68k-linux-gnu-as", "-m68000", "-o", patches, os.path.join(src, "patches.s"))
+    objects = os.path.join(out, "objects.o")
+    run("m68k-linux-gnu-as", "-m68000", "-o", objects, os.path.join(src, "objects.s"))
     run("m68k-linux-gnu-ld", "-T", os.path.join(src, "cart.ld"), "-Map",
-        os.path.join(out, "cart.map"), "-o", elf, obj, patches)
+        os.path.join(out, "cart.map"), "-o", elf, obj, patches, objects)
     raw = os.path.join(out, "cart.raw")
     run("m68k-linux-gnu-objcopy", "-O", "binary", elf, raw)
 

@@ -1,6 +1,7 @@
 | Sandveil test cartridge: a 68000 program that uses the console the way
 | a game does: the Z80 program copied in and released, battery RAM mapped,
-| the VDP set up with a DMA, two planes and a sprite moved every frame,
+| the VDP set up with a DMA, two planes scrolled every frame, sprites
+| built by game objects (objects.s),
 | H-int and V-int handlers, pad reads and battery RAM writes, and a main
 | loop that idles until the V-int and then runs one game frame (objects
 | through the patched instructions, a map layer through the map-streaming
@@ -91,11 +92,11 @@ start:
         dbra    %d0, 3b
         move.l  #0xC0000000, VDP_CTRL   | CRAM 0
         lea     palette, %a0
-        moveq   #15, %d0
+        moveq   #63, %d0
 4:      move.w  (%a0)+, VDP_DATA
         dbra    %d0, 4b
-        | 68000 to VRAM 0x0020: two tiles (32 words) from ROM.
-        move.w  #0x9320, VDP_CTRL       | length 32 words
+        | 68000 to VRAM 0x0020: ten tiles (160 words) from ROM.
+        move.w  #0x93A0, VDP_CTRL       | length 160 words
         move.w  #0x9400, VDP_CTRL
         move.l  #tiles, %d0
         lsr.l   #1, %d0
@@ -113,7 +114,8 @@ start:
         ori.w   #0x9700, %d0
         move.w  %d0, VDP_CTRL
         move.l  #0x40200080, VDP_CTRL   | VRAM write 0x0020 with DMA
-        | Plane A (0xC000): a row of tile 1; plane B (0xE000): tile 2.
+        | Plane A (0xC000): a row of tile 1; plane B (0xE000): the dither
+        | tile on row 0, then rows of dither and staircase tiles.
         move.l  #0x40000003, VDP_CTRL
         move.w  #63, %d0
 5:      move.w  #0x0001, VDP_DATA
@@ -122,6 +124,13 @@ start:
         move.w  #63, %d0
 6:      move.w  #0x2002, VDP_DATA
         dbra    %d0, 6b
+        lea     plane_b_rows, %a0
+        moveq   #30, %d1
+60:     move.w  (%a0)+, %d2
+        move.w  #63, %d0
+61:     move.w  %d2, VDP_DATA
+        dbra    %d0, 61b
+        dbra    %d1, 60b
         | One sprite at 0xBC00: 2x2 cells of tile 1.
         move.l  #0x7C000002, VDP_CTRL
         move.w  #0x0100, VDP_DATA       | y
@@ -143,7 +152,7 @@ idle_0:
         | The game frame: move the sprite and the planes, run the objects
         | and stream the map, keep the count.
         addq.w  #1, RAM_SPRITE_X
-        jsr     sprites_done
+        jsr     sprite_pass
         jsr     object_pass
         jsr     map_pass
         move.l  RAM_FRAMES, %d0
@@ -173,11 +182,7 @@ vblank:
         or.b    %d1, %d0
         not.b   %d0
         move.b  %d0, RAM_PAD
-        | Sprite x and the two planes' scroll follow the frame.
-        move.l  #0x7C060002, VDP_CTRL   | sprite 0 x at 0xBC06
-        move.w  RAM_SPRITE_X, %d0
-        andi.w  #0x1FF, %d0
-        move.w  %d0, VDP_DATA
+        | The two planes' scroll follows the frame.
         move.l  #0x7C000003, VDP_CTRL   | hscroll at 0xFC00
         move.w  RAM_SPRITE_X, %d0
         move.w  %d0, VDP_DATA
@@ -201,12 +206,49 @@ vdp_registers_end:
 palette:
         .word   0x0000, 0x0EEE, 0x00E0, 0x0E00, 0x000E, 0x0EE0, 0x0E0E, 0x00EE
         .word   0x0888, 0x0444, 0x0024, 0x0240, 0x0420, 0x0246, 0x0642, 0x0A0A
+        | Plane B's: dark blues and a green.
+        .word   0x0000, 0x0EEE, 0x0620, 0x0842, 0x0262, 0x0000, 0x0000, 0x0000
+        .word   0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000
+        | The hero's: orange ball, light spot, dark rim.
+        .word   0x0000, 0x0EEE, 0x0000, 0x0000, 0x008E, 0x08CE, 0x0026, 0x0000
+        .word   0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000
+        | The others': purple and pink.
+        .word   0x0000, 0x0EEE, 0x0000, 0x0000, 0x0C4A, 0x0E8E, 0x0404, 0x0000
+        .word   0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000
 tiles:
+        | 1: solid colour 1.
         .rept   8
         .long   0x11111111
         .endr
+        | 2: a 1-pixel checkerboard of colours 2 and 3.
         .rept   4
         .long   0x23232323, 0x32323232
+        .endr
+        | 3-6: a 16 x 16 ball (sprite order: top-left, bottom-left,
+        | top-right, bottom-right).
+        .long   0x00000006, 0x00006666, 0x00066444, 0x00665554
+        .long   0x06655555, 0x06455555, 0x06455555, 0x66445554
+        .long   0x66444444, 0x06444444, 0x06444444, 0x06644444
+        .long   0x00664444, 0x00066444, 0x00006666, 0x00000006
+        .long   0x60000000, 0x66660000, 0x44466000, 0x44446600
+        .long   0x44444660, 0x44444460, 0x44444460, 0x44444466
+        .long   0x44444466, 0x44444460, 0x44444660, 0x44446660
+        .long   0x44466600, 0x44666000, 0x66660000, 0x60000000
+        | 7-10: a 16 x 16 staircase (the lower left half), same order.
+        .long   0x40000000, 0x44000000, 0x44400000, 0x44440000
+        .long   0x44444000, 0x44444400, 0x44444440, 0x44444444
+        .rept   8
+        .long   0x44444444
+        .endr
+        .rept   8
+        .long   0x00000000
+        .endr
+        .long   0x40000000, 0x44000000, 0x44400000, 0x44440000
+        .long   0x44444000, 0x44444400, 0x44444440, 0x44444444
+| Plane B rows 1-31, palette 1: dither, empty, staircase, empty.
+plane_b_rows:
+        .rept   8
+        .word   0x2002, 0x0000, 0x2007, 0x0000
         .endr
 
 | Stand-ins for the routines and instructions that later hooks watch;
@@ -215,11 +257,8 @@ tiles:
         .globl  \name
 \name:  rts
         .endr
-        .irp    n, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9
-        .globl  owner_\n
-owner_\n: rts
-        .endr
-| The map routines and the patched instructions are in patches.s.
+| The map routines and the patched instructions are in patches.s, the
+| sprite building and its watched draw routines (owner_0-9) in objects.s.
 
         .even
 z80_program:

@@ -133,6 +133,8 @@ object_words:
         ram_word ENEMY + 138, 0x0040
         ram_word ENEMY + 140, 0x1F02    | drops a restorative
         ram_word ENEMY + 146, 0x0010
+        ram_word 0xFF1AA4, 3            | the spirit and a far-jumping object
+        ram_word 0xFF2954, 5
         ram_word WORLD_ITEMS, 0x2001
         ram_word WORLD_ITEMS + 2, 0x0300
         .long   0

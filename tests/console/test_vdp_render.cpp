@@ -4,6 +4,7 @@
 // against its capture: the captured layers put through vdp_compose must
 // give the row pixel for pixel.
 #include "vdp.h"
+#include "owner_knobs.h"
 #include "vdp_standins.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,7 @@ protected:
         vdp_reset();
         std::memset(&vdp_opts, 0, sizeof vdp_opts);
         std::memset(&vdp_standin, 0, sizeof vdp_standin);
+        use_owner_knobs();
         vdp_opts.capture = 1;
         vdp_color_refresh();
         for (int i = 0; i < 64; i++) vdp.cram[i] = test_color(i);
@@ -440,7 +442,7 @@ TEST_F(VdpRender, WidescreenBordersAndHudShift)
         SetUp();
         vdp_opts.widescreen = 40;
         vdp_opts.sides_masked = c.masked;
-        vdp_standin.owned[0] = c.owned;
+        owner_knob.owned[0] = c.owned;
         fill_names(PLANE_B, 64 * 32, 0x0000 | 16);
         /* Tile 0x781 solid index 1 so the HUD tile bits can be set. */
         for (int b = 0; b < 32; b++) vdp.vram[0x781 * 32 + b] = 0x11;

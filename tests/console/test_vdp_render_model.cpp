@@ -3,6 +3,7 @@
 // lines, must give the same rows, status bits and capture record, byte for
 // byte. The model below is deliberately the slow, obvious version.
 #include "vdp.h"
+#include "owner_knobs.h"
 #include "vdp_standins.h"
 
 #include <gtest/gtest.h>
@@ -375,10 +376,11 @@ void random_state(rng &r)
     vdp_opts.capture = r.chance(80);
     vdp_opts.texpack = r.chance(30);
     std::memset(&vdp_standin, 0, sizeof vdp_standin);
+    use_owner_knobs();
     vdp_standin.pack_image = (uint16_t)(r.chance(30) ? 0 : r.next());
     for (int i = 0; i < 80; i++) {
-        vdp_standin.owned[i] = r.chance(30);
-        vdp_standin.hero[i] = r.chance(10);
+        owner_knob.owned[i] = r.chance(30);
+        owner_knob.hero[i] = r.chance(10);
     }
 }
 

@@ -1,0 +1,324 @@
+/*
+** Composition of the HD picture from the VDP's layered capture. Owns the
+** picture (`hd_px`, `hd_w`, `hd_h`), the work buffers and their caches
+** (`hd_buf`), the sub-frame globals that smooth motion sets and the
+** `hd_water` and `hd_texpack` switches. Buffers grow on demand (free, then
+** allocate the larger size) and live until exit; a failed allocation
+** composes nothing.
+*/
+#include "hd_compose.h"
+
+#include "hd_bookkeeping.h"
+#include "hd_scale.h"
+#include "hd_standins.h"
+#include "job_pool.h"
+#include "vdp.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+uint32_t *hd_px;
+int hd_w, hd_h;
+float hd_cam_dx, hd_cam_dy;
+float sprite_back;
+double hd_ms[4];
+uint8_t hd_water, hd_texpack;
+hd_buffers hd_buf = {{}, {}, nullptr, 0, 0, 0, -1, 0, {}, nullptr, nullptr, 0, 0, 0, 0};
+
+namespace {
+
+constexpr uint32_t IDX = 0xF0000, HI = 0x400000, WINDOW = 0x800000;
+
+inline int clampi(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+double ms_since(uint64_t t0)
+{
+    return (double)(SDL_GetPerformanceCounter() - t0) * 1000.0 / (double)SDL_GetPerformanceFrequency();
+}
+
+void free_main(void)
+{
+    for (int i = 0; i < 3; i++) {
+        std::free(hd_buf.scaled[i]);
+        std::free(hd_buf.temp[i]);
+        hd_buf.scaled[i] = hd_buf.temp[i] = nullptr;
+    }
+    std::free(hd_buf.sprite_layer);
+    std::free(hd_px);
+    hd_buf.sprite_layer = nullptr;
+    hd_px = nullptr;
+    hd_buf.scaled_cap = 0;
+}
+
+void free_tex(void)
+{
+    for (uint32_t *&t : hd_buf.tex_layer) {
+        std::free(t);
+        t = nullptr;
+    }
+    std::free(hd_buf.sprite_tex_layer);
+    hd_buf.sprite_tex_layer = nullptr;
+    hd_buf.tex_cap = 0;
+}
+
+uint32_t *words(size_t n) { return static_cast<uint32_t *>(std::malloc(n * sizeof(uint32_t))); }
+
+/* The texel word of a tile key at sub-position (ox, oy) of its 1x pixel. */
+uint32_t texel_of(tile_key_word key, int ox, int oy, int s)
+{
+    if (key == 0) return 0;
+    int side = 0;
+    const uint32_t *img = texpack_texels((int)(key >> 8), &side);
+    if (!img || side <= 0) return 0;
+    if (key & 0x80) ox = s - 1 - ox;
+    if (key & 0x40) oy = s - 1 - oy;
+    int u = ox + s * (int)(key & 7), v = oy + s * (int)((key >> 3) & 7);
+    uint32_t t = img[(size_t)(v * side / (8 * s)) * side + (size_t)(u * side / (8 * s))];
+    return t & 0x80000000u ? t | 0xFF000000u : 1;
+}
+
+void tex_rows(void *, int first_row, int end_row)
+{
+    const int s = hd_buf.tex_scale, w = hd_w;
+    const tile_key_word(*keys[3])[HD_COLS] = {hd_frame.key_a, hd_frame.key_b, hd_frame.key_s};
+    for (int y = first_row; y < end_row; y++) {
+        int l = y / s, oy = y % s;
+        for (int layer = 0; layer < 3; layer++) {
+            uint32_t *out = hd_buf.tex_layer[layer] + (size_t)y * w;
+            const tile_key_word *k = keys[layer][l];
+            for (int x = 0; x < w; x++) out[x] = texel_of(k[x / s], x % s, oy, s);
+        }
+    }
+}
+
+/* A layer word as its texel leaves it: transparent under a transparent
+** texel, opaque (index 1) under an opaque one. */
+inline uint32_t with_texel(uint32_t word, uint32_t texel)
+{
+    if (texel == 1) return word & ~IDX;
+    if (texel >= 0xFF000000u && !(word & IDX)) return word | 0x10000;
+    return word;
+}
+
+/* 0 none, 1 A, 2 B, 3 sprite: the VDP's order of the three words. */
+inline int winner(uint32_t a, uint32_t b, uint32_t s)
+{
+    bool pa = a & IDX, pb = b & IDX, ps = s & IDX;
+    if (ps && (s & HI)) return 3;
+    if (pa && (a & HI)) return 1;
+    if (pb && (b & HI)) return 2;
+    return ps ? 3 : pa ? 1 : pb ? 2 : 0;
+}
+
+} // namespace
+
+int hd_clamp_scale(int scale)
+{
+    scale = clampi(scale, 1, 6);
+    return scale == 5 ? 6 : scale;
+}
+
+bool ensure(int scale)
+{
+    int w = hd_frame.width, h = hd_frame.height;
+    if (w <= 0 || h <= 0 || w > HD_COLS || h > HD_ROWS) return false;
+    scale = hd_clamp_scale(scale);
+    size_t need = (size_t)scale * scale * (size_t)w * (size_t)h;
+    if (need > hd_buf.scaled_cap) {
+        free_main();
+        bool ok = true;
+        for (int i = 0; i < 3; i++) {
+            hd_buf.scaled[i] = words(need);
+            hd_buf.temp[i] = words(need);
+            ok = ok && hd_buf.scaled[i] && hd_buf.temp[i];
+        }
+        hd_buf.sprite_layer = words(need);
+        hd_px = words(need);
+        hd_buf.scaled_gen = hd_buf.sprites_gen = 0;
+        hd_buf.scaled_scale = 0;
+        hd_buf.scaled_with = -1;
+        hd_buf.tex_gen = hd_buf.tex_gen_scale = 0;
+        if (!ok || !hd_buf.sprite_layer || !hd_px) {
+            free_main();
+            hd_w = hd_h = 0;
+            return false;
+        }
+        hd_buf.scaled_cap = need;
+    }
+    hd_w = scale * w;
+    hd_h = scale * h;
+    return true;
+}
+
+void make_tex_layers(int scale)
+{
+    if (!hd_texpack) return;
+    if (hd_buf.tex_cap > 0 && hd_buf.tex_gen == hd_serial && hd_buf.tex_gen_scale == scale) return;
+    size_t need = (size_t)hd_w * (size_t)hd_h;
+    if (need > hd_buf.tex_cap || !hd_buf.sprite_tex) {
+        free_tex();
+        bool ok = true;
+        for (uint32_t *&t : hd_buf.tex_layer) ok = (t = words(need)) && ok;
+        ok = (hd_buf.sprite_tex_layer = words(need)) && ok;
+        if (!hd_buf.sprite_tex)
+            hd_buf.sprite_tex = words((size_t)HD_SPRITES * HD_SPRITE_TEX_SIDE * HD_SPRITE_TEX_SIDE);
+        if (!ok || !hd_buf.sprite_tex) {
+            free_tex();
+            return;
+        }
+        hd_buf.tex_cap = need;
+    }
+    hd_buf.tex_scale = scale;
+    hd_rows(tex_rows, nullptr, hd_h);
+    hd_buf.tex_gen = hd_serial;
+    hd_buf.tex_gen_scale = scale;
+}
+
+void scale_planes(int scale)
+{
+    if (hd_buf.scaled_gen == hd_serial && hd_buf.scaled_scale == scale && hd_buf.scaled_with == hd_scaler) {
+        make_tex_layers(scale);
+        return;
+    }
+    const int w = hd_frame.width, h = hd_frame.height;
+    const uint32_t *const src[3] = {&hd_frame.a[0][0], &hd_frame.b[0][0], &hd_frame.s[0][0]};
+    if (hd_scaler == HD_SCALER_SMOOTH && scale > 1) {
+        if (scale == 6) {
+            xbr_pass(src, HD_COLS, w, h, 3, hd_buf.temp, src, HD_COLS, 1);
+            const uint32_t *const mid[3] = {hd_buf.temp[0], hd_buf.temp[1], hd_buf.temp[2]};
+            xbr_pass(mid, 3 * w, 3 * w, 3 * h, 2, hd_buf.scaled, src, HD_COLS, 3);
+        } else {
+            xbr_pass(src, HD_COLS, w, h, scale, hd_buf.scaled, src, HD_COLS, 1);
+        }
+    } else {
+        scale_job work[3];
+        hd_job jobs[3];
+        for (int i = 0; i < 3; i++) {
+            work[i] = {src[i], HD_COLS, w, h, scale, hd_buf.scaled[i], hd_buf.temp[i]};
+            jobs[i] = {scale_job_run, &work[i]};
+        }
+        if (hd_pool_workers() >= 3) {
+            run_jobs(jobs, 3);
+        } else {
+            run_jobs(jobs, 1);
+            scale_job_run(&work[1]);
+            scale_job_run(&work[2]);
+        }
+    }
+    hd_buf.scaled_gen = hd_serial;
+    hd_buf.scaled_scale = scale;
+    hd_buf.scaled_with = hd_scaler;
+    make_tex_layers(scale);
+}
+
+void compose_part(void *data, int first_row, int end_row)
+{
+    const compose_record &r = *static_cast<const compose_record *>(data);
+    const int s = r.scale, w = hd_w, h = hd_h;
+    const bool shifted = r.dx_a && r.dy_a && r.dx_b && r.dy_b;
+    const bool tex = hd_texpack && hd_buf.tex_cap > 0;
+    const uint32_t *la = hd_buf.scaled[0], *lb = hd_buf.scaled[1];
+    int extra = clampi(hd_frame.extra, 0, 80);
+    int side = clampi(s * extra, 0, w / 2);
+    for (int y = first_row; y < end_row; y++) {
+        int l = y / s;
+        uint8_t flags = hd_frame.flags[l];
+        uint16_t backdrop = (uint16_t)hd_frame.backdrop[l];
+        uint32_t *out = hd_px + (size_t)y * w;
+        if (!(flags & HD_LINE_DRAWN)) {
+            /* An undrawn line is the backdrop across, sides included, as
+            ** in the VDP's own picture. */
+            uint32_t c = vdp_compose(0, 0, 0, backdrop, 0);
+            for (int x = 0; x < w; x++) out[x] = c;
+            continue;
+        }
+        uint8_t sh = flags & HD_LINE_SH ? 1 : 0;
+        size_t row = (size_t)y * w;
+        const uint32_t *ra = la + row, *rb = lb + row, *rs = r.sprites + row;
+        /* Shifted planes: their own rows, and columns offset per pixel. */
+        int dxa = 0, dxb = 0;
+        const uint32_t *sa = ra, *sb = rb;
+        if (shifted) {
+            sa = la + (size_t)clampi(y + r.dy_a[l], 0, h - 1) * w;
+            sb = lb + (size_t)clampi(y + r.dy_b[l], 0, h - 1) * w;
+            dxa = r.dx_a[l];
+            dxb = r.dx_b[l];
+        }
+        if (tex) {
+            const uint32_t *ta_layer = hd_buf.tex_layer[0], *tb_layer = hd_buf.tex_layer[1];
+            const uint32_t *ts = (r.sprite_texels ? r.sprite_texels : hd_buf.tex_layer[2]) + row;
+            size_t oa = (size_t)(sa - la), ob = (size_t)(sb - lb);
+            for (int x = 0; x < w; x++) {
+                int xa = shifted ? clampi(x + dxa, 0, w - 1) : x, xb = shifted ? clampi(x + dxb, 0, w - 1) : x;
+                uint32_t a = sa[xa], ta = ta_layer[oa + xa];
+                if (shifted && (ra[x] & WINDOW)) a = ra[x], ta = ta_layer[row + x];
+                uint32_t b = sb[xb], tb = tb_layer[ob + xb];
+                uint32_t sp = rs[x], tsp = ts[x];
+                a = with_texel(a, ta);
+                b = with_texel(b, tb);
+                sp = with_texel(sp, tsp);
+                const uint32_t texels[4] = {0, ta, tb, tsp};
+                uint32_t t = texels[winner(a, b, sp)];
+                out[x] = t >= 0xFF000000u ? t & 0xFFFFFF : vdp_compose(a, b, sp, backdrop, sh);
+            }
+        } else if (shifted) {
+            for (int x = 0; x < w; x++) {
+                uint32_t a = ra[x] & WINDOW ? ra[x] : sa[clampi(x + dxa, 0, w - 1)];
+                out[x] = vdp_compose(a, sb[clampi(x + dxb, 0, w - 1)], rs[x], backdrop, sh);
+            }
+        } else {
+            /* Runs of equal inputs share one colour. */
+            uint32_t pa = ~0u, pb = ~0u, ps = ~0u, c = 0;
+            for (int x = 0; x < w; x++) {
+                uint32_t a = ra[x], b = rb[x], sp = rs[x];
+                if (a != pa || b != pb || sp != ps) {
+                    c = vdp_compose(a, b, sp, backdrop, sh);
+                    pa = a, pb = b, ps = sp;
+                }
+                out[x] = c;
+            }
+        }
+        if (hd_frame.sides_masked && side > 0) {
+            std::memset(out, 0, (size_t)side * 4);
+            std::memset(out + w - side, 0, (size_t)side * 4);
+        }
+    }
+}
+
+void compose_rows(int scale, const uint32_t *sprites, const int *dx_a, const int *dy_a, const int *dx_b,
+                  const int *dy_b)
+{
+    bool all = dx_a && dy_a && dx_b && dy_b;
+    compose_record r = {scale, sprites, sprites == hd_buf.sprite_layer ? hd_buf.sprite_tex_layer : nullptr,
+                        all ? dx_a : nullptr, all ? dy_a : nullptr, all ? dx_b : nullptr, all ? dy_b : nullptr};
+    hd_rows(compose_part, &r, hd_h);
+}
+
+bool hd_compose(int scale)
+{
+    scale = hd_clamp_scale(scale);
+    /* The colour table is read by every band; it changes only here, before they start. */
+    vdp_color_refresh();
+    if (!ensure(scale)) return false;
+    uint64_t t0 = SDL_GetPerformanceCounter();
+    scale_planes(scale);
+    hd_ms[0] = ms_since(t0);
+    sprite_back = hd_cam_dx = hd_cam_dy = 0;
+    uint64_t t1 = SDL_GetPerformanceCounter();
+    compose_rows(scale, hd_buf.scaled[2], nullptr, nullptr, nullptr, nullptr);
+    hd_ms[1] = hd_ms[2] = 0;
+    hd_ms[3] = ms_since(t1);
+    return true;
+}
+
+void hd_sprite_offset(int i, float *dx, float *dy)
+{
+    if (i < 0 || i >= HD_SPRITES) {
+        *dx = *dy = 0;
+        return;
+    }
+    *dx = sprite_back * (float)-hd_book.move_x[i];
+    *dy = sprite_back * (float)-hd_book.move_y[i];
+}

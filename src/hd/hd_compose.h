@@ -1,0 +1,95 @@
+/*
+** Composition: the HD picture `hd_px` of one captured frame at an integer
+** scale of 1 to 6. Each layer of `hd_frame` is scaled on its own and cached
+** per captured frame, texture-pack texels are laid out at the same scale,
+** and every output pixel is decided again by the VDP's priority rules
+** through `vdp_compose`, so grading, shadow/highlight and the backdrop
+** behave exactly as at 1x. The row kernel also serves smooth motion, which
+** shifts the planes line by line and brings a sprite layer of its own.
+*/
+#ifndef SV_HD_COMPOSE_H
+#define SV_HD_COMPOSE_H
+
+#include <cstddef>
+#include <cstdint>
+
+/* ---- the picture and what the shell reads or sets ---- */
+
+/* hd_w x hd_h pixels of 0x00RRGGBB, rows top to bottom; hd_w = scale x the
+** capture's width (widescreen sides included), hd_h = scale x its height. */
+extern uint32_t *hd_px;
+extern int hd_w, hd_h;
+/* Sub-frame camera offset of the current picture (1x pixels); 0 when still. */
+extern float hd_cam_dx, hd_cam_dy;
+/* How far back (0..1 of the latest move) sprites are drawn; 0 when still. */
+extern float sprite_back;
+/* ms of plane scaling, sprite scaling, sprite placing and compositing of
+** the last picture. */
+extern double hd_ms[4];
+/* Settings: water on, a texture pack with images loaded. */
+extern uint8_t hd_water, hd_texpack;
+
+/* The scale a picture is made at: 1..6, with 5 taken as 6. */
+int hd_clamp_scale(int scale);
+
+/* Composes the still picture of hd_frame at scale (clamped as above).
+** False when the capture is empty or the buffers cannot be had: nothing
+** is composed then and the caller keeps its previous picture. Main thread. */
+bool hd_compose(int scale);
+
+/* For hardware sprite i < 80 the offset (1x pixels) at which the current
+** picture draws it: sprite_back x minus its latest move; 0, 0 otherwise. */
+void hd_sprite_offset(int i, float *dx, float *dy);
+
+/* ---- for the other HD passes (smooth motion, water, texture packs) ---- */
+
+/* Work buffers, each hd_w x hd_h words, grown together and never shrunk;
+** every reallocation clears the cache keys. */
+struct hd_buffers {
+    uint32_t *scaled[3];     /* planes A, B and the captured sprites at the output scale */
+    uint32_t *temp[3];       /* the scalers' first stage */
+    uint32_t *sprite_layer;  /* the sprite layer smooth motion builds */
+    size_t scaled_cap;       /* words each */
+    int scaled_gen;          /* plane cache: hd_serial, scale, scaler (-1 none) */
+    int scaled_scale;
+    int scaled_with;
+    int sprites_gen;         /* smooth motion's sprite cache serial */
+    /* Texture layers (texel words: 0 none, 1 transparent texel, else
+    ** 0xFF000000 | RGB), used only while hd_texpack is set. */
+    uint32_t *tex_layer[3];
+    uint32_t *sprite_tex_layer;
+    uint32_t *sprite_tex;    /* 80 sprite images of 204 x 204 */
+    size_t tex_cap;          /* 0 when an allocation failed: no texture layers */
+    int tex_gen, tex_gen_scale;
+    int tex_scale;
+};
+extern hd_buffers hd_buf;
+
+enum { HD_SPRITE_TEX_SIDE = 204 };
+
+/* Buffers for the capture at scale (already clamped); sets hd_w, hd_h.
+** False when the capture is empty or out of its bounds (nothing changed),
+** or when an allocation failed (no buffers are left then). */
+bool ensure(int scale);
+/* Scales the three 1x layers into hd_buf.scaled unless the cache holds
+** them for this frame, scale and scaler; then the texture layers. */
+void scale_planes(int scale);
+/* The texture layers of this frame at scale, when a pack is in use. */
+void make_tex_layers(int scale);
+
+/* What one compose run works from: the sprite layer to use (hd_w x hd_h
+** layer words) and, all four or none, per-line plane offsets (HD pixels,
+** by 1x line). */
+struct compose_record {
+    int scale;
+    const uint32_t *sprites;
+    const uint32_t *sprite_texels;
+    const int *dx_a, *dy_a, *dx_b, *dy_b;
+};
+/* Composes every row of hd_px on the job pool. */
+void compose_rows(int scale, const uint32_t *sprites, const int *dx_a, const int *dy_a, const int *dx_b,
+                  const int *dy_b);
+/* The band callback: rows first_row .. end_row - 1 of hd_px. */
+void compose_part(void *record, int first_row, int end_row);
+
+#endif

@@ -1,0 +1,77 @@
+/*
+** Layer scalers: enlarge one layer image of `layer_pixel` words by an
+** integer factor with the Edge (Scale2x/Scale3x), Smooth (xBR) or Sharp
+** (replication) rule. Pixels are compared as whole words, so edges between
+** layers and priority classes survive and transparency stays exact. A
+** dither guard keeps the game's 1-pixel checkerboards and stripes from
+** being turned into diagonals; every pass consults the 1x layer itself.
+*/
+#ifndef SV_HD_SCALE_H
+#define SV_HD_SCALE_H
+
+#include <cstdint>
+
+/* The scaler the settings chose: 0 Edge (and any unknown value), 1 Smooth,
+** 2 Sharp. Written by the shell on the main thread. */
+extern int hd_scaler;
+
+enum { HD_SCALER_EDGE = 0, HD_SCALER_SMOOTH = 1, HD_SCALER_SHARP = 2 };
+
+/* The 1x image a pass maps its coordinates back to: source position
+** (x / factor, y / factor). */
+struct dither_guard {
+    const uint32_t *src;
+    int stride, width, height;
+    int factor;
+};
+
+/* True when the 1x pixel under (x, y) is part of a 1-pixel checkerboard or
+** stripe. A null guard never holds. */
+bool dithered(const dither_guard *guard, int x, int y);
+
+/* Colour distance of two layer words for xBR (0 equal; 48 between opaque
+** and transparent; levels weighted, +4 across priority classes). */
+int xbr_distance(uint32_t p, uint32_t q);
+
+/* Scale2x / Scale3x of a w x h image (row stride in words) into a packed
+** 2w x 2h / 3w x 3h image. */
+void scale2x(const uint32_t *src, int stride, int w, int h, uint32_t *dst, const dither_guard *guard);
+void scale3x(const uint32_t *src, int stride, int w, int h, uint32_t *dst, const dither_guard *guard);
+/* Every pixel becomes an s x s block of itself. */
+void scale_sharp(const uint32_t *src, int stride, int w, int h, int s, uint32_t *dst);
+/* xBR by s (2..6) of source rows first_row .. end_row - 1 into the packed
+** (w s) x (h s) image dst; rows outside the range are not written. */
+void xbr_rows(const uint32_t *src, int stride, int w, int h, int s, uint32_t *dst, int first_row,
+              int end_row, const dither_guard *guard);
+
+/* Scales one image by s (1..6; 5 is taken as 6) with `hd_scaler` into the
+** packed image dst; tmp holds at least 3w x 3h words (the first stage of
+** 4x and 6x). Runs on the calling thread. */
+void scale_any(const uint32_t *src, int stride, int w, int h, int s, uint32_t *dst, uint32_t *tmp);
+
+/* xBR by s of the three layers of a frame on the job pool, each cut into
+** row ranges. The guards map back by guard_factor to guard_sources, 1x
+** images of guard_stride words a row. */
+void xbr_pass(const uint32_t *const sources[3], int stride, int w, int h, int s,
+              uint32_t *const destinations[3], const uint32_t *const guard_sources[3], int guard_stride,
+              int guard_factor);
+
+/* Job records for the pool: one image through scale_any, one row range
+** through xbr_rows. */
+struct scale_job {
+    const uint32_t *src;
+    int stride, w, h, s;
+    uint32_t *dst, *tmp;
+};
+int scale_job_run(void *job);
+
+struct xbr_job {
+    const uint32_t *src;
+    int stride, w, h, s;
+    uint32_t *dst;
+    int first_row, end_row;
+    dither_guard guard;
+};
+int xbr_job_run(void *job);
+
+#endif

@@ -1,0 +1,282 @@
+// Layer scalers: exact outputs of each scaler on small pictures written as
+// letters, the colour distance, the dither guard and the multi-pass plans.
+#include "hd_scale.h"
+#include "job_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+/* Letters for layer words: '.' transparent, 'q' transparent with priority,
+** 'a' red, 'p' red with priority, 'b' blue, 'd' red of level 2. */
+uint32_t word_of(char c)
+{
+    switch (c) {
+    case 'a': return 0x010002;
+    case 'p': return 0x410002;
+    case 'b': return 0x02000E;
+    case 'd': return 0x040004;
+    case 'c': return 0x030EEE;
+    case 'q': return 0x400000;
+    default: return 0;
+    }
+}
+
+char char_of(uint32_t w)
+{
+    for (char c : std::string(".qapbdc"))
+        if (word_of(c) == w) return c;
+    return '?';
+}
+
+using picture = std::vector<std::string>;
+
+std::vector<uint32_t> words(const picture &p)
+{
+    std::vector<uint32_t> v;
+    for (const std::string &row : p)
+        for (char c : row) v.push_back(word_of(c));
+    return v;
+}
+
+picture scaled(const picture &p, int scaler, int s)
+{
+    int h = (int)p.size(), w = (int)p[0].size();
+    std::vector<uint32_t> src = words(p), dst((size_t)w * h * 36, 0xDEAD), tmp((size_t)w * h * 9);
+    hd_scaler = scaler;
+    scale_any(src.data(), w, w, h, s, dst.data(), tmp.data());
+    picture out;
+    for (int y = 0; y < h * s; y++) {
+        std::string row;
+        for (int x = 0; x < w * s; x++) row += char_of(dst[(size_t)y * w * s + x]);
+        out.push_back(row);
+    }
+    return out;
+}
+
+picture blocks(const picture &p, int s)
+{
+    picture out;
+    for (const std::string &row : p) {
+        std::string r;
+        for (char c : row) r += std::string((size_t)s, c);
+        for (int k = 0; k < s; k++) out.push_back(r);
+    }
+    return out;
+}
+
+const picture stair = {"a...", "aa..", "aaa.", "aaaa"};
+const picture notch = {"bbbbb", "bbbbb", "bbaaa", "bbaaa", "bbaaa"};
+const picture neighbours = {"....", ".ap.", ".aa.", "...."};
+/* The centre pixel's bottom-left corner is found with wI < 2 wE. */
+const picture lone_corner = {"daa.b", "bb.bb", "adbb.", "b..d.", "da.bb"};
+
+struct table_case {
+    const char *name;
+    const picture *in;
+    int scaler, scale;
+    picture want;
+};
+
+const table_case tables[] = {
+    {"staircase Edge 2x", &stair, HD_SCALER_EDGE, 2,
+     {"aa......", "aaa.....", "aaa.....", "aaaaa...", "aaaaa...", "aaaaaaa.", "aaaaaaaa", "aaaaaaaa"}},
+    {"staircase Smooth 2x", &stair, HD_SCALER_SMOOTH, 2,
+     {"aa......", "aaa.....", "aaa.....", "aaaaa...", "aaaaa...", "aaaaaaa.", "aaaaaaaa", "aaaaaaaa"}},
+    {"staircase Sharp 2x", &stair, HD_SCALER_SHARP, 2, blocks(stair, 2)},
+    {"staircase Edge 3x", &stair, HD_SCALER_EDGE, 3,
+     {"aaa.........", "aaaa........", "aaaa........", "aaaaa.......", "aaaaaa......", "aaaaaaa.....",
+      "aaaaaaaa....", "aaaaaaaaa...", "aaaaaaaaaaa.", "aaaaaaaaaaaa", "aaaaaaaaaaaa", "aaaaaaaaaaaa"}},
+    /* Each block decides its corners alone: at 3x the two blocks of a step
+    ** leave a gap between their fills. */
+    {"staircase Smooth 3x", &stair, HD_SCALER_SMOOTH, 3,
+     {"aaa.........", "aaaa........", "aaaaa.......", "aaaa........", "aaaaa.a.....", "aaaaaaaa....",
+      "aaaaaaa.....", "aaaaaaaa.a..", "aaaaaaaaaaa.", "aaaaaaaaaaaa", "aaaaaaaaaaaa", "aaaaaaaaaaaa"}},
+    {"notch Edge 3x", &notch, HD_SCALER_EDGE, 3,
+     {"bbbbbbbbbbbbbbb", "bbbbbbbbbbbbbbb", "bbbbbbbbbbbbbbb", "bbbbbbbbbbbbbbb", "bbbbbbbbbbbbbbb",
+      "bbbbbbbbbbbbbbb", "bbbbbbbbaaaaaaa", "bbbbbbbaaaaaaaa", "bbbbbbaaaaaaaaa", "bbbbbbaaaaaaaaa",
+      "bbbbbbaaaaaaaaa", "bbbbbbaaaaaaaaa", "bbbbbbaaaaaaaaa", "bbbbbbaaaaaaaaa", "bbbbbbaaaaaaaaa"}},
+    {"notch Smooth 3x", &notch, HD_SCALER_SMOOTH, 3,
+     {"bbbbbbbbbbbbbbb", "bbbbbbbbbbbbbbb", "bbbbbbbbbbbbbbb", "bbbbbbbbbbbbbbb", "bbbbbbbbbbbbbbb",
+      "bbbbbbbbbbbbbbb", "bbbbbbbbaaaaaaa", "bbbbbbbaaaaaaaa", "bbbbbbaaaaaaaaa", "bbbbbbaaaaaaaaa",
+      "bbbbbbaaaaaaaaa", "bbbbbbaaaaaaaaa", "bbbbbbaaaaaaaaa", "bbbbbbaaaaaaaaa", "bbbbbbaaaaaaaaa"}},
+    {"notch Sharp 3x", &notch, HD_SCALER_SHARP, 3, blocks(notch, 3)},
+    {"notch Edge 4x", &notch, HD_SCALER_EDGE, 4,
+     {"bbbbbbbbbbbbbbbbbbbb", "bbbbbbbbbbbbbbbbbbbb", "bbbbbbbbbbbbbbbbbbbb", "bbbbbbbbbbbbbbbbbbbb",
+      "bbbbbbbbbbbbbbbbbbbb", "bbbbbbbbbbbbbbbbbbbb", "bbbbbbbbbbbbbbbbbbbb", "bbbbbbbbbbbbbbbbbbbb",
+      "bbbbbbbbbbbaaaaaaaaa", "bbbbbbbbbaaaaaaaaaaa", "bbbbbbbbbaaaaaaaaaaa", "bbbbbbbbaaaaaaaaaaaa",
+      "bbbbbbbbaaaaaaaaaaaa", "bbbbbbbbaaaaaaaaaaaa", "bbbbbbbbaaaaaaaaaaaa", "bbbbbbbbaaaaaaaaaaaa",
+      "bbbbbbbbaaaaaaaaaaaa", "bbbbbbbbaaaaaaaaaaaa", "bbbbbbbbaaaaaaaaaaaa", "bbbbbbbbaaaaaaaaaaaa"}},
+    {"notch Smooth 4x", &notch, HD_SCALER_SMOOTH, 4,
+     {"bbbbbbbbbbbbbbbbbbbb", "bbbbbbbbbbbbbbbbbbbb", "bbbbbbbbbbbbbbbbbbbb", "bbbbbbbbbbbbbbbbbbbb",
+      "bbbbbbbbbbbbbbbbbbbb", "bbbbbbbbbbbbbbbbbbbb", "bbbbbbbbbbbbbbbbbbbb", "bbbbbbbbbbbbbbbbbbbb",
+      "bbbbbbbbbbaaaaaaaaaa", "bbbbbbbbbaaaaaaaaaaa", "bbbbbbbbaaaaaaaaaaaa", "bbbbbbbbaaaaaaaaaaaa",
+      "bbbbbbbbaaaaaaaaaaaa", "bbbbbbbbaaaaaaaaaaaa", "bbbbbbbbaaaaaaaaaaaa", "bbbbbbbbaaaaaaaaaaaa",
+      "bbbbbbbbaaaaaaaaaaaa", "bbbbbbbbaaaaaaaaaaaa", "bbbbbbbbaaaaaaaaaaaa", "bbbbbbbbaaaaaaaaaaaa"}},
+    {"notch Sharp 4x", &notch, HD_SCALER_SHARP, 4, blocks(notch, 4)},
+    /* An opaque pixel beside transparent ones, and one beside its own
+    ** colour with priority: neither counts as equal. */
+    {"neighbours Edge 2x", &neighbours, HD_SCALER_EDGE, 2,
+     {"........", "........", "...ap...", "..aaap..", "..aaaa..", "...aa...", "........", "........"}},
+    {"neighbours Smooth 2x", &neighbours, HD_SCALER_SMOOTH, 2,
+     {"........", "........", "...pp...", "..aaap..", "..aaap..", "...aa...", "........", "........"}},
+    {"neighbours Sharp 2x", &neighbours, HD_SCALER_SHARP, 2, blocks(neighbours, 2)},
+};
+
+TEST(Scalers, ExactOutputTables)
+{
+    for (const table_case &c : tables) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(scaled(*c.in, c.scaler, c.scale), c.want);
+    }
+}
+
+TEST(Scalers, SmoothFillsNextToACornerAlwaysAt4xAndOnlyOnAStrongEdgeAt3x)
+{
+    for (int s : {3, 4}) {
+        picture out = scaled(lone_corner, HD_SCALER_SMOOTH, s);
+        int changed = 0;
+        for (int k = 0; k < s; k++)
+            for (int m = 0; m < s; m++) changed += out[2 * s + k][2 * s + m] != 'b';
+        EXPECT_EQ(changed, s == 3 ? 1 : 3) << s;
+        EXPECT_EQ(out[3 * s - 1][2 * s], 'd') << "the bottom-left corner takes its neighbour";
+    }
+}
+
+TEST(Scalers, CheckerboardsAndStripesStayBlocks)
+{
+    /* Away from the border, where clamped neighbours end the pattern. */
+    const picture boards[] = {
+        {"abababab", "babababa", "abababab", "babababa", "abababab", "babababa", "abababab", "babababa"},
+        {"a.a.a.a.", ".a.a.a.a", "a.a.a.a.", ".a.a.a.a", "a.a.a.a.", ".a.a.a.a", "a.a.a.a.", ".a.a.a.a"},
+        {"abababab", "abababab", "abababab", "abababab", "abababab", "abababab", "abababab", "abababab"},
+        {"aaaaaaaa", "bbbbbbbb", "aaaaaaaa", "bbbbbbbb", "aaaaaaaa", "bbbbbbbb", "aaaaaaaa", "bbbbbbbb"},
+    };
+    for (const picture &p : boards)
+        for (int scaler : {HD_SCALER_EDGE, HD_SCALER_SMOOTH, HD_SCALER_SHARP})
+            for (int s : {2, 3, 4, 6}) {
+                picture got = scaled(p, scaler, s), want = blocks(p, s);
+                for (int y = 2 * s; y < 6 * s; y++)
+                    EXPECT_EQ(got[y].substr(2 * s, 4 * s), want[y].substr(2 * s, 4 * s))
+                        << p[0] << " scaler " << scaler << " x" << s << " row " << y;
+            }
+}
+
+TEST(Scalers, ScaleOneCopiesAndFiveIsSix)
+{
+    for (int scaler : {0, 1, 2}) {
+        EXPECT_EQ(scaled(stair, scaler, 1), stair);
+        std::vector<uint32_t> src = words(stair), a(16 * 36), b(16 * 36), tmp(16 * 9);
+        hd_scaler = scaler;
+        scale_any(src.data(), 4, 4, 4, 5, a.data(), tmp.data());
+        scale_any(src.data(), 4, 4, 4, 6, b.data(), tmp.data());
+        EXPECT_EQ(a, b);
+    }
+}
+
+TEST(Scalers, ColourDistance)
+{
+    struct {
+        uint32_t p, q;
+        int d;
+    } cases[] = {
+        {word_of('a'), word_of('a'), 0},
+        {word_of('a'), word_of('.'), 48},
+        {word_of('.'), word_of('q'), 0},      // both transparent
+        {word_of('a'), word_of('p'), 4},      // priority alone
+        {0x010EEE, 0x020000, 70},             // white and black: y = 70, chroma 0
+        {0x010002, 0x020000, 3 + (3 + 1) / 2}, // red level 1 over black: y 3, t 1
+        {0x010002, 0x120002, 0},              // palette bits do not count
+    };
+    for (auto &c : cases) {
+        EXPECT_EQ(xbr_distance(c.p, c.q), c.d) << std::hex << c.p << " " << c.q;
+        EXPECT_EQ(xbr_distance(c.q, c.p), c.d);
+    }
+}
+
+TEST(Scalers, DitherGuard)
+{
+    struct {
+        picture p;
+        int x, y, factor;
+        bool holds;
+    } cases[] = {
+        {{"ababa", "babab", "ababa"}, 2, 1, 1, true},  // checkerboard
+        {{"abab.", "abab.", "abab."}, 1, 1, 1, true},  // 1-pixel stripes
+        {{"aabba", "aabba", "aabba"}, 2, 1, 1, false}, // 2-pixel stripes
+        {{"bbabb", "bbabb", "bbabb"}, 2, 1, 1, false}, // a lone column
+        {{"ab", "ba"}, 0, 0, 1, false},               // clamped: L = E
+        {{"aaaaa", "bbbbb", "aaaaa", "bbbbb", "aaaaa"}, 2, 2, 1, true}, // 1-pixel rows
+        {{"ababa", "babab", "ababa"}, 5, 3, 2, true},  // second pass maps back to (2, 1)
+    };
+    for (auto &c : cases) {
+        std::vector<uint32_t> src = words(c.p);
+        int w = (int)c.p[0].size(), h = (int)c.p.size();
+        dither_guard g = {src.data(), w, w, h, c.factor};
+        EXPECT_EQ(dithered(&g, c.x, c.y), c.holds) << c.p[0] << " at " << c.x << "," << c.y;
+    }
+    EXPECT_FALSE(dithered(nullptr, 0, 0));
+}
+
+std::vector<uint32_t> random_layer(int w, int h, unsigned seed)
+{
+    std::mt19937 r(seed);
+    std::vector<uint32_t> v((size_t)w * h);
+    const uint32_t pal[] = {0, 0x010002, 0x410002, 0x02000E, 0x030EEE, 0x140004};
+    for (size_t i = 0; i < v.size(); i++) v[i] = r() % 3 ? v[i ? i - 1 : 0] : pal[r() % 6];
+    return v;
+}
+
+TEST(Scalers, TwoPassPlansConsultTheOneTimesLayer)
+{
+    const int w = 23, h = 17;
+    std::vector<uint32_t> src = random_layer(w, h, 7), mid((size_t)w * h * 9), want((size_t)w * h * 36),
+                          got((size_t)w * h * 36), tmp((size_t)w * h * 9);
+    dither_guard g1 = {src.data(), w, w, h, 1}, g2 = {src.data(), w, w, h, 2}, g3 = {src.data(), w, w, h, 3};
+
+    hd_scaler = HD_SCALER_EDGE;
+    scale2x(src.data(), w, w, h, mid.data(), &g1);
+    scale2x(mid.data(), 2 * w, 2 * w, 2 * h, want.data(), &g2);
+    scale_any(src.data(), w, w, h, 4, got.data(), tmp.data());
+    EXPECT_TRUE(std::equal(want.begin(), want.begin() + 16 * w * h, got.begin())) << "Edge 4x";
+
+    scale3x(src.data(), w, w, h, mid.data(), &g1);
+    scale2x(mid.data(), 3 * w, 3 * w, 3 * h, want.data(), &g3);
+    scale_any(src.data(), w, w, h, 6, got.data(), tmp.data());
+    EXPECT_EQ(want, got) << "Edge 6x";
+
+    hd_scaler = HD_SCALER_SMOOTH;
+    xbr_rows(src.data(), w, w, h, 3, mid.data(), 0, h, &g1);
+    xbr_rows(mid.data(), 3 * w, 3 * w, 3 * h, 2, want.data(), 0, 3 * h, &g3);
+    scale_any(src.data(), w, w, h, 6, got.data(), tmp.data());
+    EXPECT_EQ(want, got) << "Smooth 6x";
+}
+
+TEST(Scalers, PoolPassEqualsOneThread)
+{
+    const int w = 61, h = 45;
+    std::vector<uint32_t> layers[3], one[3], many[3];
+    for (int i = 0; i < 3; i++) {
+        layers[i] = random_layer(w, h, 11 + i);
+        one[i].assign((size_t)w * h * 16, 0);
+        many[i].assign((size_t)w * h * 16, 1);
+    }
+    const uint32_t *src[3] = {layers[0].data(), layers[1].data(), layers[2].data()};
+    for (int s : {2, 3, 4}) {
+        uint32_t *a[3] = {one[0].data(), one[1].data(), one[2].data()};
+        uint32_t *b[3] = {many[0].data(), many[1].data(), many[2].data()};
+        hd_pool_set_size(1);
+        xbr_pass(src, w, w, h, s, a, src, w, 1);
+        hd_pool_set_size(15);
+        xbr_pass(src, w, w, h, s, b, src, w, 1);
+        for (int i = 0; i < 3; i++)
+            EXPECT_TRUE(std::equal(one[i].begin(), one[i].begin() + (size_t)w * h * s * s, many[i].begin())) << s;
+    }
+}
+
+} // namespace
