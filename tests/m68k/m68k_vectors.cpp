@@ -8,9 +8,11 @@
 ** file of DIR runs. -v prints every failing case (default: the first few of
 ** each file), -c runs only the cases whose name contains TEXT. The rules of
 ** `vector_rules` decide which cases are exempt and which comparisons are
-** relaxed. Exit status 1 when any case failed or a file could not be read.
+** relaxed. Exit status 1 when any case failed, a file could not be read or
+** any FPU or PMMU code ran.
 */
 #include "flat_bus.h"
+#include "fpu/fpu.h"
 #include "m68k.h"
 #include "vector_case.h"
 #include "vector_file.h"
@@ -329,5 +331,10 @@ int main(int argc, char **argv)
         if (!run_file(dir, s, all))
             unreadable = true;
     std::printf("%ld passed, %ld failed, %ld skipped\n", all.passed, all.failed, all.exempt);
-    return (all.failed || unreadable) ? 1 : 0;
+    /* The 68000 has no FPU or PMMU: none of their code may have run. */
+    bool coprocessor = m68k_coprocessor_entries != 0;
+    if (coprocessor)
+        std::printf("FPU or PMMU code ran %llu times on the 68000\n",
+                    (unsigned long long)m68k_coprocessor_entries);
+    return (all.failed || unreadable || coprocessor) ? 1 : 0;
 }

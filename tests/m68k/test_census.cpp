@@ -1,9 +1,11 @@
 /*
 ** Census of the 68000 opcode table: the entry list's size and grouping, what
 ** every one of the 65,536 opcode words does when run on a 68000 (which
-** exception vector it takes, if any), and the words whose entry is known.
+** exception vector it takes, if any, and that no FPU or PMMU code runs),
+** and the words whose entry is known.
 */
 #include "cpu_test.h"
+#include "fpu/fpu.h"
 
 #include <gtest/gtest.h>
 
@@ -152,7 +154,9 @@ census take_census(void)
 TEST(Census, EveryOpcodeWordOnThe68000)
 {
     m68k_init();
+    uint64_t entries = m68k_coprocessor_entries;
     census c = take_census();
+    EXPECT_EQ(m68k_coprocessor_entries, entries) << "FPU or PMMU code ran on the 68000";
     EXPECT_EQ(c.vector4_default + c.vector4_other, 11529) << "words raising illegal instruction";
     EXPECT_EQ(c.vector4_default, 9925) << "words left to the unmapped handler";
     EXPECT_EQ(c.vector4_other, 1604) << "later-model words raising illegal instruction";

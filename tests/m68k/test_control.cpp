@@ -528,14 +528,18 @@ TEST(ControlTrap, TrapsAndExceptionWords)
 
 // ---- later models ----
 
+// The FPU form runs on the 68040 and the PMMU form on the models with a
+// PMMU (their own tests are test_fpu.cpp and test_pmmu.cpp); every other
+// model, and every other word, raises the 68000's exception.
 TEST(ControlLater, WordsOfLaterModelsRaiseTheir68000Exception)
 {
-    struct { const char *what; uint16_t word; uint32_t vector; } cases[] = {
+    enum runs { NOWHERE, FPU_MODELS, PMMU_MODELS };
+    struct { const char *what; uint16_t word; uint32_t vector; runs on = NOWHERE; } cases[] = {
         {"EXTB.L D0", 0x49C0, 4},  {"BKPT #3", 0x484B, 4},   {"MOVEC", 0x4E7A, 4},
         {"RTD", 0x4E74, 4},        {"TRAPT", 0x50FC, 4},     {"TRAPNE.W", 0x56FA, 4},
         {"LINK.L A7", 0x480F, 4},  {"CHK.L D1,D2", 0x4501, 4}, {"TST.W A0", 0x4A48, 4},
         {"PACK -(A7),-(A7)", 0x8F4F, 4}, {"BFEXTU (A0)", 0xE9D0, 4}, {"CAS.B D0,(A7)+", 0x0ADF, 4},
-        {"FPU form", 0xF200, 11},  {"PMMU", 0xF000, 11},     {"cpgen", 0xF800, 11},
+        {"FPU form", 0xF200, 11, FPU_MODELS}, {"PMMU", 0xF000, 11, PMMU_MODELS}, {"cpgen", 0xF800, 11},
         {"cpDBcc", 0xF448, 11},    {"MOVE16", 0xF620, 11},   {"PFLUSHA", 0xF518, 11},
     };
     for (int model = M68K_CPU_TYPE_68000; model <= M68K_CPU_TYPE_SCC68070; model++) {
@@ -546,6 +550,15 @@ TEST(ControlLater, WordsOfLaterModelsRaiseTheir68000Exception)
             bool frame0 = model != M68K_CPU_TYPE_68000;
             // User mode: MOVEC must not turn into a privilege violation.
             enter_user_mode();
+            bool runs = (t.on == FPU_MODELS && model == M68K_CPU_TYPE_68040) ||
+                        (t.on == PMMU_MODELS && m68ki_cpu.has_pmmu);
+            if (runs) {
+                // Extension word 0: FMOVE FP0,FP0 or PMOVE D0,TC.
+                m68k_execute(1);
+                EXPECT_EQ(reg(M68K_REG_PC), CODE + 4);
+                EXPECT_EQ(reg(M68K_REG_A7), USER_STACK);
+                continue;
+            }
             int32_t used = m68k_execute(1);
             int32_t expected = model == M68K_CPU_TYPE_68000 ? 34 : (int32_t)m68ki_cpu.exception_cycle_row[t.vector];
             EXPECT_EQ(used, expected);

@@ -31,7 +31,11 @@ class Op:
         self.name = name
         self.mask = mask
         self.match = match
-        self.cycles = cycles  # 68000 base cycles; the other classes copy it
+        # Base cycles of the classes 68000, 68010, 68020, 68030, 68040: one
+        # number for all of them, or a tuple of five.
+        self.cycles = tuple(cycles) if isinstance(cycles, (tuple, list)) else (cycles,) * 5
+        if len(self.cycles) != 5:
+            raise ValueError("%s: cycles need five classes" % name)
         self.body = body
         self.group = group_of(mask)
         if match & ~mask & 0xFFFF:

@@ -93,9 +93,8 @@ def main():
     lines.append("")
     lines.append("const opcode_handler_entry m68k_opcode_handler_table[] = {")
     for o in ops:
-        c = o.cycles
         lines.append("    {%s, 0x%04X, 0x%04X, {%d, %d, %d, %d, %d}, \"%s\"}," %
-                     (o.name, o.mask, o.match, c, c, c, c, c, o.name[len("m68k_op_"):]))
+                     ((o.name, o.mask, o.match) + o.cycles + (o.name[len("m68k_op_"):],)))
     lines.append("    {nullptr, 0, 0, {0, 0, 0, 0, 0}, nullptr},")
     lines.append("};")
     lines.append("")

@@ -1,9 +1,17 @@
 """Instructions of the 68010 to 68040. Their words keep a place in the table,
-but this core always behaves as a 68000 does on them: the integer forms raise
-the illegal-instruction exception, the coprocessor, FPU, PMMU and MOVE16 forms
-in line 1111 the line-1111 exception, on every model. All cost 0 base cycles,
-so the exception's own cycles are what they cost."""
+and this core behaves as a 68000 does on them: the integer forms raise the
+illegal-instruction exception, the coprocessor, FPU, PMMU and MOVE16 forms in
+line 1111 the line-1111 exception. The exceptions are the FPU forms on the
+68040 model and the PMMU forms on the models with a PMMU, which run the units
+of src/m68k/fpu/. All cost 0 base cycles on the 68000, so the exception's own
+cycles are what they cost there; the units' forms cost something in the
+columns of the models that run them, so a loop of them ends a slice."""
 from core import op, ea_fields, CONTROL
+
+PRELUDE = r"""
+#include "fpu/fpu.h"
+#include "fpu/pmmu.h"
+"""
 
 CONDS = ["t", "f", "hi", "ls", "cc", "cs", "ne", "eq",
          "vc", "vs", "pl", "mi", "ge", "lt", "gt", "le"]
@@ -96,6 +104,12 @@ def illegal_forms():
     return out
 
 
+# Base cycles by class (68000, 68010, 68020, 68030, 68040) of the forms that
+# run the FPU (68040) and the PMMU (68030 and 68040 classes).
+FPU_CYCLES = (0, 0, 0, 0, 4)
+PMMU_CYCLES = (0, 0, 0, 4, 4)
+
+
 def line_f_forms():
     return [
         # Coprocessor forms: coprocessor id in bits 9-11.
@@ -104,9 +118,12 @@ def line_f_forms():
         op("cpscc_32", 0xF1C0, 0xF040, 0, LINEF),
         op("cpdbcc_32", 0xF1F8, 0xF048, 0, LINEF),
         op("cptrapcc_32", 0xF1F8, 0xF078, 0, LINEF),
-        op("pmmu_32", 0xFE00, 0xF000, 0, LINEF),
-        op("040fpu0_32", 0xFF00, 0xF200, 0, LINEF),
-        op("040fpu1_32", 0xFF00, 0xF300, 0, LINEF),
+        op("pmmu_32", 0xFE00, 0xF000, PMMU_CYCLES,
+           "if (CPU.has_pmmu)\n    m68881_mmu_ops();\nelse\n    " + LINEF),
+        op("040fpu0_32", 0xFF00, 0xF200, FPU_CYCLES,
+           "if (m68k_has_fpu())\n    m68040_fpu_op0();\nelse\n    " + LINEF),
+        op("040fpu1_32", 0xFF00, 0xF300, FPU_CYCLES,
+           "if (m68k_has_fpu())\n    m68040_fpu_op1();\nelse\n    " + LINEF),
         op("pflush_32", 0xFFFF, 0xF518, 0, LINEF),
         # MOVE16 (Ax)+,(Ay)+ faults like any other line-1111 word here; a
         # loop of 0-cycle words would otherwise never end a slice.
