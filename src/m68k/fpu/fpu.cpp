@@ -4,7 +4,7 @@
 ** control registers, conditions, FSAVE/FRESTORE frames, packed decimal and
 ** the operand accessors. Sine, cosine and packed decimal work in double
 ** precision, FINT goes through a 32-bit integer and FMOD is the IEEE
-** remainder, as the unit has always done here.
+** remainder; FPCR's rounding and precision fields are stored, not obeyed.
 */
 #include "fpu.h"
 
