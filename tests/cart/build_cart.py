@@ -62,8 +62,10 @@ def main():
     run("m68k-linux-gnu-as", "-m68000", "-o", patches, os.path.join(src, "patches.s"))
     objects = os.path.join(out, "objects.o")
     run("m68k-linux-gnu-as", "-m68000", "-o", objects, os.path.join(src, "objects.s"))
+    sound = os.path.join(out, "sound.o")
+    run("m68k-linux-gnu-as", "-m68000", "-o", sound, os.path.join(src, "sound.s"))
     run("m68k-linux-gnu-ld", "-T", os.path.join(src, "cart.ld"), "-Map",
-        os.path.join(out, "cart.map"), "-o", elf, obj, patches, objects)
+        os.path.join(out, "cart.map"), "-o", elf, obj, patches, objects, sound)
     raw = os.path.join(out, "cart.raw")
     run("m68k-linux-gnu-objcopy", "-O", "binary", elf, raw)
 
@@ -82,6 +84,12 @@ def main():
             sys.exit(f"{SLOTS[slot]} at 0x{addresses[slot]:06X}, must be 0x{a:06X}")
 
     image = bytearray(open(raw, "rb").read())
+    # The song detection steps over the command entry's first instruction,
+    # which must be a plain BRA.W to the third address.
+    entry = SOUND_DRIVER[28]
+    bra = int.from_bytes(image[entry:entry + 4], "big")
+    if bra != (0x6000 << 16 | (SOUND_DRIVER[29] - entry - 2)):
+        sys.exit(f"the command entry does not begin with BRA.W to 0x{SOUND_DRIVER[29]:06X}")
     if len(image) > ROM_SIZE:
         sys.exit("cartridge is larger than 3 MB")
     image += b"\xff" * (ROM_SIZE - len(image))

@@ -5,10 +5,12 @@
 | H-int and V-int handlers, pad reads and battery RAM writes, and a main
 | loop that idles until the V-int and then runs one game frame (objects
 | through the patched instructions, a map layer through the map-streaming
-| routines, both in patches.s). The address
-| slots of the version table have labelled stand-ins here and, for the game
-| patches and map routines (slots 12-16, 30-53), in patches.s; the fixture
-| table takes its addresses from the symbols.
+| routines, both in patches.s). The V-int handler calls the sound driver's
+| per-frame entry and the frame the title sequence (both in sound.s). The
+| address slots of the version table have labelled stand-ins here and, for
+| the game patches and map routines (slots 12-16, 30-53), in patches.s and
+| for the sound driver (slots 27-29) in sound.s; the fixture table takes its
+| addresses from the symbols.
 
         .equ    RAM_FRAMES, 0xFF0000
         .equ    RAM_VBLANKS, 0xFF0004
@@ -155,6 +157,7 @@ idle_0:
         jsr     sprite_pass
         jsr     object_pass
         jsr     map_pass
+        jsr     title_step
         move.l  RAM_FRAMES, %d0
         andi.w  #63, %d0
         bne.s   7f
@@ -188,6 +191,7 @@ vblank:
         move.w  %d0, VDP_DATA
         neg.w   %d0
         move.w  %d0, VDP_DATA
+        jsr     sound_frame
         movem.l (%sp)+, %d0-%d1
         rte
 
@@ -265,16 +269,3 @@ z80_program:
         .incbin "z80.bin"
 z80_program_end:
         .even
-
-| The sound driver's entry points sit at the same addresses in every
-| version of the game.
-        .section .sound,"ax"
-        .globl  sound_frame, sound_command, sound_title_note
-sound_frame:
-        rts
-        nop
-sound_command:
-        rts
-        .org    0x42A
-sound_title_note:
-        rts
