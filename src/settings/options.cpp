@@ -44,7 +44,7 @@ int settings_set_volume_fraction(float f)
     else if (f > -10.0f)
         v = 5 * (int)(f * 20.0f + 0.5f);
     v = v < 0 ? 0 : v > 100 ? 100 : v;
-    settings.volume = v;
+    settings_shared_set(settings.volume, v);
     return v;
 }
 
@@ -208,7 +208,7 @@ static void change_own(int id, int s)
         break;
     case OPT_VOLUME: {
         long long v = (long long)settings.volume + 10LL * s;
-        settings.volume = (int)(v < 0 ? 0 : v > 100 ? 100 : v);
+        settings_shared_set(settings.volume, (int32_t)(v < 0 ? 0 : v > 100 ? 100 : v));
         break;
     }
     case OPT_TEXTURE_PACK:
@@ -237,10 +237,11 @@ void settings_option_change(int id, int step)
     if (id < 0 || id >= OPT_COUNT)
         return;
     const option_spec &o = options[id];
+    /* Whole stores: the music thread may be reading some of these. */
     if (o.kind == O_TOGGLE)
-        *byte_field(o) ^= 1;
+        settings_shared_set(*byte_field(o), (uint8_t)(*byte_field(o) ^ 1));
     else if (o.kind == O_MOD)
-        *int_field(o) = wrap((long long)*int_field(o) + step, o.count);
+        settings_shared_set(*int_field(o), wrap((long long)*int_field(o) + step, o.count));
     else
         change_own(id, step);
 }

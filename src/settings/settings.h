@@ -7,6 +7,7 @@
 #ifndef SV_SETTINGS_H
 #define SV_SETTINGS_H
 
+#include <atomic>
 #include <cstdint>
 
 enum { SETTINGS_PATH_SIZE = 1024, SETTINGS_VERSIONS = 6, SETTINGS_ACTIONS = 11, SETTINGS_FIND_MAX = 32 };
@@ -75,6 +76,28 @@ struct user_settings {
 };
 
 extern user_settings settings;
+
+/* The launcher's music thread reads launcher_music, ost_track, ost_mode,
+** volume and audio while the main thread may change them, so those reads
+** and the option model's writes move each value whole, as relaxed atomics
+** (a plain access on both sides would be a data race). */
+static inline int32_t settings_shared(const int32_t &field)
+{
+    return std::atomic_ref<int32_t>(const_cast<int32_t &>(field)).load(std::memory_order_relaxed);
+}
+static inline uint8_t settings_shared(const uint8_t &field)
+{
+    return std::atomic_ref<uint8_t>(const_cast<uint8_t &>(field)).load(std::memory_order_relaxed);
+}
+static inline void settings_shared_set(int32_t &field, int32_t value)
+{
+    std::atomic_ref<int32_t>(field).store(value, std::memory_order_relaxed);
+}
+static inline void settings_shared_set(uint8_t &field, uint8_t value)
+{
+    std::atomic_ref<uint8_t>(field).store(value, std::memory_order_relaxed);
+}
+static_assert(alignof(user_settings) >= std::atomic_ref<int32_t>::required_alignment);
 
 /* The base folder for the texture-pack option; empty until settings_set_base. */
 extern char base_dir[SETTINGS_PATH_SIZE];
