@@ -10,6 +10,7 @@
 #include "cheats.h"
 #include "input.h"
 #include "instr_hook.h"
+#include "launcher_checks.h"
 #include "machine.h"
 #include "outfit_settings.h"
 #include "png.h"

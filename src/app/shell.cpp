@@ -11,6 +11,7 @@
 #include "bus.h"
 #include "instr_hook.h"
 #include "machine.h"
+#include "menu_sounds.h"
 #include "png.h"
 #include "recomp.h"
 #include "rom.h"
@@ -137,18 +138,14 @@ static void free_menu_sounds(void)
     }
 }
 
-void load_menu_sounds(void)
+/* Reads the four records of the cache at path; true when all four are
+** there. Kinds before a bad record stay loaded. */
+static bool read_menu_sounds(const char *path)
 {
-    free_menu_sounds();
-    char path[1100];
-    if (!version_path(path, sizeof path, "menu_sounds.cache")) return;
     FILE *f = std::fopen(path, "rb");
-    if (!f) {
-        if (!launcher_make_menu_sounds(path)) return;
-        f = std::fopen(path, "rb");
-        if (!f) return;
-    }
-    for (int k = 0; k < MENU_SOUND_KINDS; k++) {
+    if (!f) return false;
+    int k = 0;
+    for (; k < MENU_SOUND_KINDS; k++) {
         uint8_t c[4];
         if (std::fread(c, 1, 4, f) != 4) break;
         uint32_t n = (uint32_t)c[0] | (uint32_t)c[1] << 8 | (uint32_t)c[2] << 16 | (uint32_t)c[3] << 24;
@@ -166,6 +163,20 @@ void load_menu_sounds(void)
         menu_pcm_frames[k] = (int)n;
     }
     std::fclose(f);
+    return k == MENU_SOUND_KINDS;
+}
+
+void load_menu_sounds(void)
+{
+    free_menu_sounds();
+    char path[1100];
+    if (!version_path(path, sizeof path, "menu_sounds.cache")) return;
+    if (read_menu_sounds(path)) return;
+    /* Missing or damaged: record it again; when that fails, what was read
+    ** stays. */
+    if (!launcher_make_menu_sounds(path)) return;
+    free_menu_sounds();
+    read_menu_sounds(path);
 }
 
 int menu_sound_render(int kind, int rate, int16_t *out, int capacity)

@@ -43,8 +43,9 @@ extern float camera_was_x, camera_was_y;
 void apply_settings(void);
 /* Loads the version the setting language names; true when it changed. */
 bool switch_version(void);
-/* Reads the version's menu_sounds.cache (asking the launcher to record it
-** when missing); kinds before a bad record stay loaded. */
+/* Reads the version's menu_sounds.cache, asking the launcher to record it
+** again when it is missing or damaged; when that fails, kinds before a bad
+** record stay loaded. */
 void load_menu_sounds(void);
 /* Plays a menu sound on menu_audio, cutting off what was queued. */
 void play_menu_sound(int kind);

@@ -43,26 +43,11 @@ void texpack_dump(const char *, bool) {}
 bool texpack_active(void) { return false; }
 int texpack_count(void) { return 0; }
 
-/* STAND-INS for the launcher: its checks report that they are missing. */
-int launcher_music_check(int)
-{
-    std::fprintf(stderr, "the launcher is not built yet\n");
-    return 1;
-}
-int launcher_ost_check(int)
-{
-    std::fprintf(stderr, "the launcher is not built yet\n");
-    return 1;
-}
+/* STAND-IN for the launcher shot: it reports that it is missing. */
 int launcher_screenshot(const char *, int, int, double)
 {
     std::fprintf(stderr, "the launcher is not built yet\n");
     return 1;
-}
-bool launcher_make_menu_sounds(const char *)
-{
-    shell_standin_calls.menu_sound_recordings++;
-    return false;
 }
 
 /* STAND-INS for the overlays and the preview frame. */

@@ -55,10 +55,7 @@ bool texpack_active(void);
 int texpack_count(void);
 
 /* ---- launcher, menus and overlays ---- */
-int launcher_music_check(int seconds);
-int launcher_ost_check(int seconds);
 int launcher_screenshot(const char *file, int width, int tab, double seconds);
-bool launcher_make_menu_sounds(const char *path);
 void combat_frame(const hd_source_frame *frame, int in_game, float cam_x, float cam_y, bool counting);
 void automap_frame(const hd_source_frame *frame, int in_game, float cam_x, float cam_y);
 void preview_set_world(int in_game, float cam_x, float cam_y, float hero_x, float hero_y);
@@ -68,7 +65,6 @@ void outfit_apply(void);
 /* What the stand-ins were asked, for tests. */
 struct shell_standin_counts {
     int texpack_loads;
-    int menu_sound_recordings;
     int effects_frames;
     float last_cam_x, last_cam_y;
     int last_in_game;

@@ -37,7 +37,7 @@ void menu_sound_finish(const int16_t *in, int n, int16_t *out)
     for (int j = 0; j < n; j++)
         for (int c = 0; c < 2; c++) {
             double v = in[2 * j + c] - mean[c];
-            if (j > n - MENU_RECORD_FADE) v = v * (n - j) / MENU_RECORD_FADE;
+            if (j > n - MENU_RECORD_FADE) v = v * (n - j) / (double)MENU_RECORD_FADE;
             out[2 * j + c] = v < -32768.0 ? (int16_t)-32768 : (int16_t)(v < 32767.0 ? v : 32767.0);
         }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "bus.h"
+#include "rom.h"
 #include "settings.h"
 #include "shell.h"
 #include "vdp.h"
@@ -49,6 +50,7 @@ void write_file(const std::string &path, const std::vector<uint8_t> &bytes)
 TEST(ShellTest, MenuSoundsStopAtABadRecord)
 {
     temp_base base;
+    settings.rom_path[0] = 0;  // no ROM: the damaged file cannot be recorded again
     std::vector<uint8_t> file;
     put_u32(file, 3);
     for (int i = 0; i < 6; i++) file.push_back((uint8_t)i), file.push_back(0x80);
@@ -63,13 +65,32 @@ TEST(ShellTest, MenuSoundsStopAtABadRecord)
     for (int k = 1; k < 4; k++) EXPECT_EQ(menu_pcm[k], nullptr) << k;
 }
 
-TEST(ShellTest, MissingMenuSoundsAskTheLauncherToRecordThem)
+TEST(ShellTest, MissingMenuSoundsWithoutARomStayMissing)
 {
     temp_base base;
-    int before = shell_standin_calls.menu_sound_recordings;
+    settings.rom_path[0] = 0;
     load_menu_sounds();
-    EXPECT_EQ(shell_standin_calls.menu_sound_recordings, before + 1);
     EXPECT_EQ(menu_pcm[0], nullptr);
+    EXPECT_FALSE(std::filesystem::exists(base.path("menu_sounds.cache")));
+}
+
+TEST(ShellTest, MissingOrDamagedMenuSoundsAreRecordedFromTheGame)
+{
+    temp_base base;
+    std::string cart = std::string(SV_CART_DIR) + "/sandveil-test-us.bin";
+    ASSERT_TRUE(settings_use_rom(cart.c_str()));
+    ASSERT_EQ(bus_load_rom(cart.c_str()), nullptr);
+    std::string path = base.path("menu_sounds.cache");
+    load_menu_sounds();
+    for (int k = 0; k < 4; k++) EXPECT_GT(menu_pcm_frames[k], 20000) << k;
+    ASSERT_TRUE(std::filesystem::exists(path));
+    uintmax_t size = std::filesystem::file_size(path);
+
+    // Cut short inside the last record: rejected and recorded again whole.
+    std::filesystem::resize_file(path, size - 40000);
+    load_menu_sounds();
+    EXPECT_EQ(std::filesystem::file_size(path), size);
+    for (int k = 0; k < 4; k++) EXPECT_GT(menu_pcm_frames[k], 20000) << k;
 }
 
 TEST(ShellTest, MenuSoundPlaybackResamplesScalesAndSaturates)

@@ -138,7 +138,7 @@ song_note:
         move.b  %d0, %d2
         bra     ym1
 
-| The effect channel's frequency from d0 (block << 11 | F-number).
+| The effect channel's frequency from d0 (block << 11 + F-number).
 fx_freq:
         move.w  %d0, %d2
         lsr.w   #8, %d2
@@ -246,13 +246,13 @@ voice_ch3:
         .byte   0xFF
         .even
 
-| The menu effects: command word, block << 11 | F-number, F-number step a
+| The menu effects: command word, block << 11 + F-number, F-number step a
 | frame, frames, DAC level (0 none).
 effect_table:
-        .word   598, 5 << 11 | 0x2A0, 0, 6, 0      | move: a short blip
-        .word   839, 5 << 11 | 0x280, 20, 10, 0    | select: rising
-        .word   938, 5 << 11 | 0x300, -8, 45, 0    | back: falling, longer than a recording
-        .word   595, 3 << 11 | 0x200, 0, 15, 0xC0  | refused: low, over a DC offset
+        .word   598, (5 << 11) + 0x2A0, 0, 6, 0    | move: a short blip
+        .word   839, (5 << 11) + 0x280, 20, 10, 0  | select: rising
+        .word   938, (5 << 11) + 0x300, -8, 45, 0  | back: falling, longer than a recording
+        .word   595, (3 << 11) + 0x200, 0, 15, 0xC0 | refused: low, over a DC offset
         .word   0
 
         .org    0x42A
