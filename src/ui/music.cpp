@@ -12,6 +12,7 @@
 #include "sound_driver.h"
 
 #include "bus.h"
+#include "io.h"
 #include "launcher_standins.h"
 #include "m68kcpu.h"
 #include "machine.h"
@@ -25,10 +26,6 @@
 
 #include <cmath>
 #include <cstring>
-
-/* io.h names the pad bits as the shell's input does; only the words are
-** needed here. */
-extern uint16_t pad_state[2];
 
 music_player player;
 SDL_mutex *music_lock;
@@ -44,7 +41,7 @@ static_assert(sizeof music_sram == BUS_SRAM_SIZE);
 /* The HD capture setting while the thread runs with it off. */
 static uint8_t capture_before;
 
-enum { TITLE_FRAMES = 3000, TITLE_CHECKS_FROM = 300, TITLE_START_FROM = 500, START = 0x80 };
+enum { TITLE_FRAMES = 3000, TITLE_CHECKS_FROM = 300, TITLE_START_FROM = 500 };
 
 /* ---- title run ---- */
 
@@ -70,7 +67,7 @@ bool music_to_title(void)
     int counter = -1;
     bool reached = false;
     for (int i = 0; i < TITLE_FRAMES && !reached; i++) {
-        pad_state[0] = (i >= TITLE_START_FROM && i % 100 < 4) ? START : 0;
+        pad_state[0] = (i >= TITLE_START_FROM && i % 100 < 4) ? PAD_START : 0;
         bool check = i >= TITLE_CHECKS_FROM && i % 4 == 0;
         machine_run_frame(check ? music_fb : nullptr, MUSIC_FB_W);
         if (!check) continue;
