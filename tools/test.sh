@@ -18,7 +18,7 @@ cmake --build build/sanitize -j "$jobs"
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
 # The thread code under ThreadSanitizer: the programs labelled below.
-tsan_tests=(hd_tests)
+tsan_tests=(hd_tests ui_thread_tests)
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSV_TSAN=ON -DSV_TESTS=ON
 cmake --build build/tsan -j "$jobs" --target "${tsan_tests[@]}"
 ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L "$(IFS='|'; echo "${tsan_tests[*]}")"

@@ -8,9 +8,10 @@
 |   0            stop: every FM key off (the Z80's note too), the DAC and
 |                the PSG silent
 |   0x0100 + n   song n of 34 on FM channel 2: two notes a fifth apart,
-|                eight frames each, at a pitch and level of its own; it
-|                sounds for song_length(n) frames and then falls silent.
-|                Song 31 is silent, song 33 never ends.
+|                eight frames each, at a pitch of its own and a level that
+|                falls with n (pairs of songs share a level but not a
+|                length); it sounds for song_length(n) frames and then
+|                falls silent. Song 31 is silent, song 33 never ends.
 |   598, 839, 938, 595
 |                the menu effects on FM channel 3; 595 also holds the DAC
 |                at a constant level while it sounds (a DC offset)
@@ -324,7 +325,7 @@ song_level:
         .if     \n == 31
         .byte   0x7F
         .else
-        .byte   2 * (\n % 8)
+        .byte   \n / 2
         .endif
         .endr
         .even

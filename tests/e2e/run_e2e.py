@@ -199,6 +199,90 @@ def case_language():
     p.close()
 
 
+# The test cartridge's songs (tests/cart/sound.s): the title plays song 0C;
+# under the player's end rule song n lasts 60 * (4 + n % 3) frames up to
+# the next song and the title song 270; song 1F is silent and 21 never ends.
+TITLE_SONG, SILENT_SONG, ENDLESS_SONG = 0x0C, 0x1F, 0x21
+
+
+def song_cycle(n):
+    return 270 if n == TITLE_SONG else 60 * (4 + n % 3)
+
+
+def user_files(p):
+    return [n for n in os.listdir(p.dir) if n.endswith(".srm") or n.endswith(".cache") or n == "settings.ini"]
+
+
+def case_music():
+    p = Place()
+    seconds = 40
+    code, out, err = p.run(CART, "--launcher-music-check", str(seconds))
+    lines = out.splitlines()
+    check(code == 0 and lines and re.fullmatch(r"title reached in \d+ ms: yes; the title theme is song 0C", lines[0]),
+          f"music check: {code} {lines[:1]} {err!r}")
+    # Play all from the title song: each song gives way in the middle of the
+    # second its length sets.
+    want, song, frame = [(0, TITLE_SONG)], TITLE_SONG, 0
+    while True:
+        frame += song_cycle(song)
+        song = (song + 1) % 34
+        if frame // 60 >= seconds:
+            break
+        want.append((frame // 60, song))
+    got = [(int(a), int(b, 16)) for a, b in re.findall(r"^  second (\d+): song ([0-9A-F]{2})$", out, re.M)]
+    check(got == want, f"song changes {got}, want {want}")
+    levels = [(int(a), int(b)) for a, b in re.findall(r"^second +(\d+): level +(\d+) rms$", out, re.M)]
+    check([s for s, _ in levels] == [0, 30] and all(l > 0 for _, l in levels), f"levels {levels}")
+    check(len(lines) == 1 + len(want) + 2, f"{len(lines)} lines")
+    check(user_files(p) == [], f"the check wrote {user_files(p)}")
+
+    # No ROM: a message and 1.
+    q = Place()
+    code, out, err = q.run("--launcher-music-check", "3")
+    check(code == 1 and out == "" and err == "could not load the ROM: no ROM path in settings\n",
+          f"music check without ROM: {code} {err!r}")
+    code, out, err = q.run("missing.bin", "--launcher-music-check", "3")
+    check(code == 1 and err.startswith("could not load the ROM: ") and err.count("\n") == 1,
+          f"music check with a missing ROM: {code} {err!r}")
+    code, out, err = q.run("--ost-check", "3")
+    check(code == 1 and out == "" and err == "could not load the ROM\n", f"ost check without ROM: {code} {err!r}")
+    p.close()
+    q.close()
+
+
+def case_ost():
+    p = Place()
+    code, out, _ = p.run(CART, "--ost-check", "0")
+    check(code == 0 and out.splitlines() == [f"song {n:02X} peak     0: " for n in range(34)], f"--ost-check 0: {out!r}")
+    seconds = 5
+    code, out, err = p.run(CART, "--ost-check", str(seconds))
+    lines = out.splitlines()
+    check(code == 0 and len(lines) == 38, f"ost check: {code}, {len(lines)} lines, {err!r}")
+    songs = [re.fullmatch(r"song ([0-9A-F]{2}) peak +(\d+): ([0-9.]*)", l) for l in lines[:34]]
+    check(all(songs) and [int(m.group(1), 16) for m in songs] == list(range(34)), "song lines")
+    if all(songs):
+        for n, m in enumerate(songs):
+            peak, digits = int(m.group(2)), m.group(3)
+            if n == SILENT_SONG:
+                want = "." * seconds
+            elif n == ENDLESS_SONG:
+                want = "9" * seconds
+            else:
+                # Sounding for its length less the 91 quiet frames: full
+                # seconds read 9, the part-second less, then silence.
+                sounding = song_cycle(n) - 91
+                want = "9" * (sounding // 60)
+                want = (want + digits[len(want)] + "0" * seconds)[:seconds]
+            check(digits == want and (peak > 0) == (n != SILENT_SONG), f"song {n:02X}: peak {peak}, {digits!r}")
+        # Every song reads differently.
+        check(len({(m.group(2), m.group(3)) for m in songs}) == 34, "two songs read alike")
+    effects = [re.fullmatch(r"sound effect ([0-9A-F]{4}): level (\d+)", l) for l in lines[34:]]
+    check(all(effects) and [m.group(1) for m in effects] == ["0256", "0347", "03AA", "0253"] and
+          all(int(m.group(2)) > 0 for m in effects), f"effect lines {lines[34:]}")
+    check(user_files(p) == [], f"the check wrote {user_files(p)}")
+    p.close()
+
+
 def slot_addresses(vid):
     """The address slots of a version record in the fixture table."""
     with open(os.path.join(CART_DIR, "fixture_versions.cpp")) as f:
