@@ -50,8 +50,8 @@ struct MusicThread : ::testing::Test {
         EXPECT_TRUE(music_status(&s));
         return s;
     }
-    /* Waits (without a deadline on success) until the thread has played
-    ** `frames` frames of its current song since a song started. */
+    /* Waits until the thread has played `frames` frames of its current
+    ** song; false when it never gets there. */
     bool wait_until_playing(int frames)
     {
         for (int i = 0; i < 120000; i++) {
