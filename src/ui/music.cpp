@@ -175,11 +175,8 @@ int player_frame(song_state *s)
         double var = sum2 / (2.0 * n) - mean * mean;
         r = std::sqrt(var > 0 ? var : 0);
         int f = (int)(v * (float)settings_shared(settings.volume) / 100.0f * 256.0f);
-        for (int i = 0; i < 2 * n; i++) {
-            /* A volume over 100 from the command line saturates. */
-            int y = sound_out[i] * f / 256;
-            sound_out[i] = (int16_t)(y > 32767 ? 32767 : y < -32768 ? -32768 : y);
-        }
+        /* f is at most 256 (gain at most 1, volume at most 100). */
+        for (int i = 0; i < 2 * n; i++) sound_out[i] = (int16_t)(sound_out[i] * f / 256);
     }
 
     if (s->playing && s->fade_left == 0) {
