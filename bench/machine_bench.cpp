@@ -1,8 +1,11 @@
 // Whole-console speed: the test cartridge for 3,000 frames from reset, sound
-// in "Original", no picture. Prints "machine: N frames/s"; --smoke runs a
-// few frames only, for CI.
+// in "Original", no picture, first as the machine alone, then with the
+// sprite-owner watch on every executed block, as the program runs it.
+// Prints "machine: N frames/s" and the watch's line; --smoke runs a few
+// frames only, for CI.
 #include "bus.h"
 #include "machine.h"
+#include "motion.h"
 #include "rom.h"
 #include "sound.h"
 
@@ -10,6 +13,19 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+/* Frames a second of one run of the given length from reset. */
+static double frames_per_second(int frames, void (*hook)(uint32_t))
+{
+    machine_block_hook = hook;
+    machine_reset();
+    motion_reset();
+    auto t0 = std::chrono::steady_clock::now();
+    for (int f = 0; f < frames; f++) machine_run_frame(nullptr, 0);
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    machine_block_hook = nullptr;
+    return s > 0 ? frames / s : 0;
+}
 
 int main(int argc, char **argv)
 {
@@ -20,11 +36,16 @@ int main(int argc, char **argv)
         return 1;
     }
     sound_quality = SOUND_ORIGINAL;
-    machine_reset();
-    int frames = smoke ? 30 : 3000;
-    auto t0 = std::chrono::steady_clock::now();
-    for (int f = 0; f < frames; f++) machine_run_frame(nullptr, 0);
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("machine: %.0f frames/s\n", s > 0 ? frames / s : 0.0);
+    int frames = smoke ? 30 : 1000, tries = smoke ? 1 : 9;
+    /* The best of a few runs each, taken in turns so both see the same load. */
+    double plain = 0, watched = 0;
+    for (int t = 0; t < tries; t++) {
+        double a = frames_per_second(frames, nullptr), b = frames_per_second(frames, motion_block);
+        plain = a > plain ? a : plain;
+        watched = b > watched ? b : watched;
+    }
+    std::printf("machine: %.0f frames/s\n", plain);
+    std::printf("machine with the sprite-owner watch: %.0f frames/s (%.1f%% slower)\n", watched,
+                plain > 0 ? (plain - watched) * 100.0 / plain : 0.0);
     return 0;
 }

@@ -28,23 +28,27 @@ namespace {
 /* Held while a record is filed or cleared and while a query reads one. */
 std::mutex ring_lock;
 
-/* The watched addresses of the current version, and a 256-entry filter
-** by word address: a zero entry means the address is none of them. */
+/* The watched addresses of the current version, and a filter by the low
+** bits of the word address: a zero entry means the address is none of them. */
 struct watch_set {
     const game_version *version;
     uint32_t frame_end;
     uint32_t d1a4[3];
     uint32_t d2d3;
     uint32_t done[6];
-    uint8_t maybe[256];
+    uint8_t maybe[4096];
+    uint16_t seen_raw; /* motion.seen_count as its RAM bytes */
 };
 watch_set watch;
 
-inline uint8_t filter_of(uint32_t a) { return (uint8_t)(a >> 1); }
+inline uint32_t filter_of(uint32_t a) { return (a >> 1) & 4095; }
+inline bool maybe_watched(uint32_t a) { return watch.maybe[filter_of(a)]; }
 
 void watch_for(const game_version *g)
 {
+    uint16_t seen = watch.seen_raw;
     watch = {};
+    watch.seen_raw = seen;
     watch.version = g;
     const uint32_t *a = g->addresses;
     watch.frame_end = a[MOTION_SLOT_FRAME_END];
@@ -124,13 +128,23 @@ const sprite_owner *owner_of(int i)
 
 } // namespace
 
-void motion_block(uint32_t pc)
+/* The count word as it lies in work RAM, compared without decoding. */
+static inline uint16_t count_raw(void)
+{
+    uint16_t raw;
+    std::memcpy(&raw, &bus.ram[MOTION_COUNT_ADDR & 0xFFFF], 2);
+    return raw;
+}
+
+/* Everything but the common case: a watched address, a count that changed
+** or another version. */
+[[gnu::noinline]] static void motion_step(uint32_t pc)
 {
     const game_version *g = game;
     if (!g) return;
     if (g != watch.version) watch_for(g);
     motion_state &m = motion;
-    bool watched = watch.maybe[filter_of(pc)];
+    bool watched = maybe_watched(pc);
 
     if (watched) {
         if (is(pc, watch.d1a4[0]) || is(pc, watch.d1a4[1]) || is(pc, watch.d1a4[2]))
@@ -153,6 +167,7 @@ void motion_block(uint32_t pc)
         for (int i = from; i < to; i++) m.build_anchor[i] = (int8_t)m.pending;
         if (count > m.seen_count) m.built = true;
         m.seen_count = count;
+        watch.seen_raw = count_raw();
     }
 
     if (!watched) return;
@@ -166,12 +181,21 @@ void motion_block(uint32_t pc)
     }
 }
 
+void motion_block(uint32_t pc)
+{
+    /* Runs after every executed block: most are none of the watched
+    ** addresses and leave the count alone. */
+    if (game == watch.version && !maybe_watched(pc) && count_raw() == watch.seen_raw) return;
+    motion_step(pc);
+}
+
 void motion_reset(void)
 {
     std::lock_guard<std::mutex> hold(ring_lock);
     motion_state &m = motion;
     std::memset(m.ring, 0, sizeof m.ring);
     m.seen_count = ram16(MOTION_COUNT_ADDR);
+    watch.seen_raw = count_raw();
     std::memset(m.build_anchor, -1, sizeof m.build_anchor);
     std::memset(m.build_anchors, 0, sizeof m.build_anchors);
     m.build_anchor_count = 0;
