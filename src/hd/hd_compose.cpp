@@ -182,31 +182,8 @@ void scale_planes(int scale)
         make_tex_layers(scale);
         return;
     }
-    const int w = hd_frame.width, h = hd_frame.height;
     const uint32_t *const src[3] = {&hd_frame.a[0][0], &hd_frame.b[0][0], &hd_frame.s[0][0]};
-    if (hd_scaler == HD_SCALER_SMOOTH && scale > 1) {
-        if (scale == 6) {
-            xbr_pass(src, HD_COLS, w, h, 3, hd_buf.temp, src, HD_COLS, 1);
-            const uint32_t *const mid[3] = {hd_buf.temp[0], hd_buf.temp[1], hd_buf.temp[2]};
-            xbr_pass(mid, 3 * w, 3 * w, 3 * h, 2, hd_buf.scaled, src, HD_COLS, 3);
-        } else {
-            xbr_pass(src, HD_COLS, w, h, scale, hd_buf.scaled, src, HD_COLS, 1);
-        }
-    } else {
-        scale_job work[3];
-        hd_job jobs[3];
-        for (int i = 0; i < 3; i++) {
-            work[i] = {src[i], HD_COLS, w, h, scale, hd_buf.scaled[i], hd_buf.temp[i]};
-            jobs[i] = {scale_job_run, &work[i]};
-        }
-        if (hd_pool_workers() >= 3) {
-            run_jobs(jobs, 3);
-        } else {
-            run_jobs(jobs, 1);
-            scale_job_run(&work[1]);
-            scale_job_run(&work[2]);
-        }
-    }
+    scale_frame_layers(src, HD_COLS, hd_frame.width, hd_frame.height, scale, hd_buf.scaled, hd_buf.temp);
     hd_buf.scaled_gen = hd_serial;
     hd_buf.scaled_scale = scale;
     hd_buf.scaled_with = hd_scaler;

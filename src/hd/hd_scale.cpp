@@ -134,12 +134,10 @@ int xbr_distance(uint32_t p, uint32_t q)
     return dist(p, q);
 }
 
-bool dithered(const dither_guard *g, int x, int y)
+/* The guard at 1x pixel (sx, sy), computed. */
+static bool dithered_at(const dither_guard *g, int sx, int sy)
 {
-    if (!g || !g->src || g->width <= 0 || g->height <= 0) return false;
-    int f = g->factor > 0 ? g->factor : 1;
     int w = g->width, h = g->height;
-    int sx = clampi(x / f, 0, w - 1), sy = clampi(y / f, 0, h - 1);
     const uint32_t *row = g->src + (size_t)sy * g->stride;
     uint32_t E = row[sx];
     uint32_t L = row[clampi(sx - 1, 0, w - 1)], R = row[clampi(sx + 1, 0, w - 1)];
@@ -149,6 +147,21 @@ bool dithered(const dither_guard *g, int x, int y)
     size_t st = (size_t)g->stride;
     uint32_t U = col[clampi(sy - 1, 0, h - 1) * st], D = col[clampi(sy + 1, 0, h - 1) * st];
     return U == D && U != E && (col[clampi(sy - 2, 0, h - 1) * st] == E || col[clampi(sy + 2, 0, h - 1) * st] == E);
+}
+
+bool dithered(const dither_guard *g, int x, int y)
+{
+    if (!g || !g->src || g->width <= 0 || g->height <= 0) return false;
+    int f = g->factor > 0 ? g->factor : 1;
+    int sx = clampi(x / f, 0, g->width - 1), sy = clampi(y / f, 0, g->height - 1);
+    if (g->map) return g->map[(size_t)sy * g->width + sx];
+    return dithered_at(g, sx, sy);
+}
+
+void dither_map(const dither_guard *g, uint8_t *map, int first_row, int end_row)
+{
+    for (int y = first_row; y < end_row; y++)
+        for (int x = 0; x < g->width; x++) map[(size_t)y * g->width + x] = dithered_at(g, x, y);
 }
 
 void scale2x(const uint32_t *src, int stride, int w, int h, uint32_t *dst, const dither_guard *guard)
@@ -166,6 +179,42 @@ void scale_sharp(const uint32_t *src, int stride, int w, int h, int s, uint32_t 
     sharp_rows(src, stride, w, s, dst, 0, h);
 }
 
+namespace {
+
+/* One corner of the xBR rule seen from corner (SX, SY) of E = w[2][2]
+** (w[j][i]: the pixel at column x + i - 2, row y + j - 2). 0 keeps the
+** corner; 1 puts *n in it; 2 also next to it. */
+template <int SX, int SY>
+inline int xbr_corner(const uint32_t (&w)[5][5], int s, uint32_t *n)
+{
+    auto P = [&](int i, int j) { return w[j + 2][i + 2]; };
+    const uint32_t E = P(0, 0), F = P(SX, 0), H = P(0, SY);
+    if (E == F && E == H) return 0;
+    const uint32_t I = P(SX, SY), B = P(0, -SY), D = P(-SX, 0), C = P(SX, -SY), G = P(-SX, SY);
+    const uint32_t F4 = P(2 * SX, 0), H5 = P(0, 2 * SY), I4 = P(2 * SX, SY), I5 = P(SX, 2 * SY);
+    int wE = dist(E, C) + dist(E, G) + dist(I, F4) + dist(I, H5) + 4 * dist(F, H);
+    int wI = dist(H, D) + dist(H, I5) + dist(F, I4) + dist(F, B) + 4 * dist(E, I);
+    if (wE >= wI) return 0;
+    bool change = (!eq(B, F) && !eq(D, H)) || (eq(E, I) && !eq(F, I4) && !eq(H, I5)) || eq(E, G) || eq(E, C);
+    if (!change) return 0;
+    *n = dist(E, F) <= dist(E, H) ? F : H;
+    return s == 4 || (s >= 3 && wI >= 2 * wE) ? 2 : 1;
+}
+
+template <int SX, int SY>
+inline void put_corner(uint32_t *blk, size_t ow, int s, int how, uint32_t n)
+{
+    if (!how) return;
+    int cx = SX < 0 ? 0 : s - 1, cy = SY < 0 ? 0 : s - 1;
+    blk[cy * ow + cx] = n;
+    if (how == 2) {
+        blk[cy * ow + cx - SX] = n;
+        blk[(cy - SY) * ow + cx] = n;
+    }
+}
+
+} // namespace
+
 void xbr_rows(const uint32_t *src, int stride, int w, int h, int s, uint32_t *dst, int first_row,
               int end_row, const dither_guard *guard)
 {
@@ -174,38 +223,38 @@ void xbr_rows(const uint32_t *src, int stride, int w, int h, int s, uint32_t *ds
         const uint32_t *r[5];
         for (int j = 0; j < 5; j++) r[j] = src + (size_t)clampi(y + j - 2, 0, h - 1) * stride;
         uint32_t *block_row = dst + (size_t)y * s * ow;
+        /* The 5 x 5 window around the pixel, moved one column a step. */
+        uint32_t win[5][5];
+        for (int j = 0; j < 5; j++)
+            for (int i = 0; i < 4; i++) win[j][i + 1] = r[j][clampi(i - 2, 0, w - 1)];
         for (int x = 0; x < w; x++) {
-            int c[5];
-            for (int i = 0; i < 5; i++) c[i] = clampi(x + i - 2, 0, w - 1);
-            /* P(i, j): the source pixel at column x + i, row y + j. */
-            auto P = [&](int i, int j) { return r[j + 2][c[i + 2]]; };
-            uint32_t E = P(0, 0);
+            int next = x + 2 < w ? x + 2 : w - 1;
+            for (int j = 0; j < 5; j++) {
+                win[j][0] = win[j][1];
+                win[j][1] = win[j][2];
+                win[j][2] = win[j][3];
+                win[j][3] = win[j][4];
+                win[j][4] = r[j][next];
+            }
+            const uint32_t E = win[2][2];
             uint32_t *blk = block_row + (size_t)x * s;
             for (int k = 0; k < s; k++)
                 for (int m = 0; m < s; m++) blk[k * ow + m] = E;
             /* Flat surroundings keep every corner. */
-            if (P(-1, 0) == E && P(1, 0) == E && P(0, -1) == E && P(0, 1) == E) continue;
-            if (dithered(guard, x, y)) continue;
-            for (int corner = 0; corner < 4; corner++) {
-                int sx = corner & 1 ? 1 : -1, sy = corner & 2 ? 1 : -1;
-                uint32_t F = P(sx, 0), H = P(0, sy);
-                if (E == F && E == H) continue;
-                uint32_t I = P(sx, sy), B = P(0, -sy), D = P(-sx, 0), C = P(sx, -sy), G = P(-sx, sy);
-                uint32_t F4 = P(2 * sx, 0), H5 = P(0, 2 * sy), I4 = P(2 * sx, sy), I5 = P(sx, 2 * sy);
-                int wE = dist(E, C) + dist(E, G) + dist(I, F4) + dist(I, H5) + 4 * dist(F, H);
-                int wI = dist(H, D) + dist(H, I5) + dist(F, I4) + dist(F, B) + 4 * dist(E, I);
-                if (wE >= wI) continue;
-                bool change = (!eq(B, F) && !eq(D, H)) || (eq(E, I) && !eq(F, I4) && !eq(H, I5)) ||
-                              eq(E, G) || eq(E, C);
-                if (!change) continue;
-                uint32_t N = dist(E, F) <= dist(E, H) ? F : H;
-                int cx = sx < 0 ? 0 : s - 1, cy = sy < 0 ? 0 : s - 1;
-                blk[cy * ow + cx] = N;
-                if (s == 4 || (s >= 3 && wI >= 2 * wE)) {
-                    blk[cy * ow + cx - sx] = N;
-                    blk[(cy - sy) * ow + cx] = N;
-                }
-            }
+            if (win[2][1] == E && win[2][3] == E && win[1][2] == E && win[3][2] == E) continue;
+            /* A mapped guard is one byte; a computed one is asked only when
+            ** a corner would change. */
+            bool mapped = guard && guard->map;
+            if (mapped && dithered(guard, x, y)) continue;
+            uint32_t n0 = 0, n1 = 0, n2 = 0, n3 = 0;
+            int h0 = xbr_corner<-1, -1>(win, s, &n0), h1 = xbr_corner<1, -1>(win, s, &n1);
+            int h2 = xbr_corner<-1, 1>(win, s, &n2), h3 = xbr_corner<1, 1>(win, s, &n3);
+            if (!(h0 | h1 | h2 | h3) || (!mapped && dithered(guard, x, y))) continue;
+            /* In this order a later corner overwrites an earlier one. */
+            put_corner<-1, -1>(blk, ow, s, h0, n0);
+            put_corner<1, -1>(blk, ow, s, h1, n1);
+            put_corner<-1, 1>(blk, ow, s, h2, n2);
+            put_corner<1, 1>(blk, ow, s, h3, n3);
         }
     }
 }
@@ -263,25 +312,93 @@ int xbr_job_run(void *job)
     return 0;
 }
 
+namespace {
+
+/* Rows first .. end - 1 of the stage's three layers taken one after the
+** other (row r is row r mod h of layer r / h). */
+void stage_rows(void *data, int first, int end)
+{
+    const scale_stage &st = *static_cast<const scale_stage *>(data);
+    const int h = st.h;
+    while (first < end) {
+        int layer = first / h, y0 = first % h;
+        int y1 = end - layer * h < h ? end - layer * h : h;
+        int f = st.guard_factor > 0 ? st.guard_factor : 1;
+        dither_guard g = {st.guard_src[layer], st.guard_stride, st.w / f, st.h / f, f,
+                          st.guard_map ? st.guard_map[layer] : nullptr};
+        const uint32_t *src = st.src[layer];
+        uint32_t *dst = st.dst ? st.dst[layer] : nullptr;
+        switch (st.kind) {
+        case SCALE_STAGE_2X: scale2x_rows(src, st.stride, st.w, h, dst, y0, y1, &g); break;
+        case SCALE_STAGE_3X: scale3x_rows(src, st.stride, st.w, h, dst, y0, y1, &g); break;
+        case SCALE_STAGE_SHARP: sharp_rows(src, st.stride, st.w, st.s, dst, y0, y1); break;
+        case SCALE_STAGE_GUARD: dither_map(&g, st.maps[layer], y0, y1); break;
+        default: xbr_rows(src, st.stride, st.w, h, st.s, dst, y0, y1, &g); break;
+        }
+        first = layer * h + y1;
+    }
+}
+
+} // namespace
+
+void scale_layers(const scale_stage *stage)
+{
+    if (stage->w <= 0 || stage->h <= 0) return;
+    band_job job;
+    job.callback = stage_rows;
+    job.data = const_cast<scale_stage *>(stage);
+    job.rows = 3 * stage->h;
+    job.band = 8;
+    hd_bands(&job);
+}
+
 void xbr_pass(const uint32_t *const sources[3], int stride, int w, int h, int s,
               uint32_t *const destinations[3], const uint32_t *const guard_sources[3], int guard_stride,
               int guard_factor)
 {
-    if (w <= 0 || h <= 0) return;
-    int parts = (hd_pool_workers() + 2) / 3;
-    if (parts < 1) parts = 1;
-    if (parts > 8) parts = 8;
-    int f = guard_factor > 0 ? guard_factor : 1;
-    xbr_job work[24];
-    hd_job jobs[24];
-    int n = 0;
-    for (int layer = 0; layer < 3; layer++)
-        for (int i = 0; i < parts; i++) {
-            xbr_job &j = work[n];
-            j = {sources[layer], stride, w, h, s, destinations[layer], i * h / parts, (i + 1) * h / parts,
-                 {guard_sources[layer], guard_stride, w / f, h / f, f}};
-            jobs[n] = {xbr_job_run, &j};
-            n++;
+    scale_stage st = {SCALE_STAGE_XBR, s, sources, stride, w, h, destinations, guard_sources, guard_stride,
+                      guard_factor, nullptr, nullptr};
+    scale_layers(&st);
+}
+
+void scale_frame_layers(const uint32_t *const src[3], int stride, int w, int h, int s, uint32_t *const dst[3],
+                        uint32_t *const tmp[3])
+{
+    s = clampi(s, 1, 6);
+    if (s == 5) s = 6;
+    const uint32_t *const mid[3] = {tmp[0], tmp[1], tmp[2]};
+    /* The guard's answers for the 1x layers, asked by every stage. */
+    static uint8_t maps[3][HD_GUARD_MAP_SIZE];
+    uint8_t *const map_rows[3] = {maps[0], maps[1], maps[2]};
+    const uint8_t *const map_of[3] = {maps[0], maps[1], maps[2]};
+    bool mapped = (size_t)w * (size_t)h <= HD_GUARD_MAP_SIZE && s > 1 && hd_scaler != HD_SCALER_SHARP;
+    if (mapped) {
+        scale_stage st = {SCALE_STAGE_GUARD, 1, src, stride, w, h, nullptr, src, stride, 1, nullptr, map_rows};
+        scale_layers(&st);
+    }
+    auto stage = [&](int kind, int factor, const uint32_t *const *from, int from_stride, int fw, int fh,
+                     uint32_t *const *to, int guard) {
+        scale_stage st = {kind, factor, from, from_stride, fw, fh, to, src, stride, guard,
+                          mapped ? map_of : nullptr, nullptr};
+        scale_layers(&st);
+    };
+    if (s == 1) {
+        for (int i = 0; i < 3; i++) copy_rows(src[i], stride, w, h, dst[i]);
+    } else if (hd_scaler == HD_SCALER_SHARP) {
+        stage(SCALE_STAGE_SHARP, s, src, stride, w, h, dst, 1);
+    } else if (hd_scaler == HD_SCALER_SMOOTH) {
+        if (s == 6) {
+            stage(SCALE_STAGE_XBR, 3, src, stride, w, h, tmp, 1);
+            stage(SCALE_STAGE_XBR, 2, mid, 3 * w, 3 * w, 3 * h, dst, 3);
+        } else {
+            stage(SCALE_STAGE_XBR, s, src, stride, w, h, dst, 1);
         }
-    run_jobs(jobs, n);
+    } else if (s == 2 || s == 3) {
+        stage(s == 2 ? SCALE_STAGE_2X : SCALE_STAGE_3X, s, src, stride, w, h, dst, 1);
+    } else {
+        /* 4x: 2x twice; 6x: 3x, then 2x. */
+        int first = s == 4 ? 2 : 3;
+        stage(first == 2 ? SCALE_STAGE_2X : SCALE_STAGE_3X, first, src, stride, w, h, tmp, 1);
+        stage(SCALE_STAGE_2X, 2, mid, first * w, first * w, first * h, dst, first);
+    }
 }

@@ -18,12 +18,17 @@ extern int hd_scaler;
 enum { HD_SCALER_EDGE = 0, HD_SCALER_SMOOTH = 1, HD_SCALER_SHARP = 2 };
 
 /* The 1x image a pass maps its coordinates back to: source position
-** (x / factor, y / factor). */
+** (x / factor, y / factor). map, when given, holds the guard's answer for
+** every 1x pixel (width bytes a row), made by dither_map. */
 struct dither_guard {
     const uint32_t *src;
     int stride, width, height;
     int factor;
+    const uint8_t *map = nullptr;
 };
+
+/* The guard's answers for 1x rows first_row .. end_row - 1 into map. */
+void dither_map(const dither_guard *guard, uint8_t *map, int first_row, int end_row);
 
 /* True when the 1x pixel under (x, y) is part of a 1-pixel checkerboard or
 ** stripe. A null guard never holds. */
@@ -49,12 +54,35 @@ void xbr_rows(const uint32_t *src, int stride, int w, int h, int s, uint32_t *ds
 ** 4x and 6x). Runs on the calling thread. */
 void scale_any(const uint32_t *src, int stride, int w, int h, int s, uint32_t *dst, uint32_t *tmp);
 
-/* xBR by s of the three layers of a frame on the job pool, each cut into
-** row ranges. The guards map back by guard_factor to guard_sources, 1x
-** images of guard_stride words a row. */
+/* One stage of a plan over the three layers of a frame, on the job pool:
+** the rows of all three are cut into bands that the threads claim one at a
+** time. The guards map back by guard_factor to guard_sources, 1x images of
+** guard_stride words a row. */
+enum { SCALE_STAGE_2X, SCALE_STAGE_3X, SCALE_STAGE_SHARP, SCALE_STAGE_XBR, SCALE_STAGE_GUARD };
+/* Room for the guard map of one 1x layer of a capture. */
+enum { HD_GUARD_MAP_SIZE = 480 * 240 };
+struct scale_stage {
+    int kind;   /* SCALE_STAGE_* */
+    int s;      /* factor of SHARP and XBR stages */
+    const uint32_t *const *src;
+    int stride, w, h;
+    uint32_t *const *dst;
+    const uint32_t *const *guard_src;
+    int guard_stride, guard_factor;
+    const uint8_t *const *guard_map; /* per layer, or null: the guard is computed */
+    uint8_t *const *maps;            /* GUARD stages: where the answers go */
+};
+void scale_layers(const scale_stage *stage);
+
+/* xBR by s of the three layers of a frame on the job pool (a stage of
+** scale_layers). */
 void xbr_pass(const uint32_t *const sources[3], int stride, int w, int h, int s,
               uint32_t *const destinations[3], const uint32_t *const guard_sources[3], int guard_stride,
               int guard_factor);
+/* The three 1x layers (stride words a row) scaled by s with `hd_scaler`
+** into dst; tmp holds the first stage of 4x and 6x (3w x 3h each). */
+void scale_frame_layers(const uint32_t *const src[3], int stride, int w, int h, int s, uint32_t *const dst[3],
+                        uint32_t *const tmp[3]);
 
 /* Job records for the pool: one image through scale_any, one row range
 ** through xbr_rows. */

@@ -257,6 +257,33 @@ TEST(Scalers, TwoPassPlansConsultTheOneTimesLayer)
     EXPECT_EQ(want, got) << "Smooth 6x";
 }
 
+TEST(Scalers, FrameLayersOnThePoolEqualEachLayerAlone)
+{
+    /* The frame's stages cut the three layers into bands and answer the
+    ** guard from a map; one image through scale_any does neither. */
+    const int w = 57, h = 31;
+    std::vector<uint32_t> layers[3], got[3], tmp[3], want((size_t)w * h * 36), t((size_t)w * h * 9);
+    for (int i = 0; i < 3; i++) {
+        layers[i] = random_layer(w, h, 21 + i);
+        got[i].assign((size_t)w * h * 36, 0);
+        tmp[i].assign((size_t)w * h * 9, 0);
+    }
+    const uint32_t *src[3] = {layers[0].data(), layers[1].data(), layers[2].data()};
+    uint32_t *dst[3] = {got[0].data(), got[1].data(), got[2].data()};
+    uint32_t *scratch[3] = {tmp[0].data(), tmp[1].data(), tmp[2].data()};
+    hd_pool_set_size(15);
+    for (int scaler : {HD_SCALER_EDGE, HD_SCALER_SMOOTH, HD_SCALER_SHARP})
+        for (int s : {1, 2, 3, 4, 6}) {
+            hd_scaler = scaler;
+            scale_frame_layers(src, w, w, h, s, dst, scratch);
+            for (int i = 0; i < 3; i++) {
+                scale_any(src[i], w, w, h, s, want.data(), t.data());
+                EXPECT_TRUE(std::equal(want.begin(), want.begin() + (size_t)w * h * s * s, got[i].begin()))
+                    << "scaler " << scaler << " x" << s << " layer " << i;
+            }
+        }
+}
+
 TEST(Scalers, PoolPassEqualsOneThread)
 {
     const int w = 61, h = 45;

@@ -1,0 +1,68 @@
+// HD composition speed: one captured frame of the test cartridge, widened
+// by 80 pixels a side and in 240-line mode (480 x 240 at 1x), composed at
+// scales 2, 4 and 6 with each scaler on 1 and 8 threads. Every picture
+// scales its layers afresh, as the first picture of a new game frame does.
+// Prints "compose: N ms at WxH (scaler, T threads)" per case, the fastest
+// of 15 pictures (the least disturbed by other work on the machine);
+// --smoke composes each case once.
+#include "hd_compose.h"
+#include "hd_scale.h"
+#include "job_pool.h"
+#include "machine.h"
+#include "rom.h"
+#include "sound.h"
+#include "vdp.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+static double ms_now(void)
+{
+    return (double)SDL_GetPerformanceCounter() * 1000.0 / (double)SDL_GetPerformanceFrequency();
+}
+
+int main(int argc, char **argv)
+{
+    bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
+    std::string rom = std::string(SV_CART_DIR) + "/sandveil-test-us.bin";
+    if (const char *err = bus_load_rom(rom.c_str())) {
+        std::fprintf(stderr, "hd_bench: %s\n", err);
+        return 1;
+    }
+    sound_quality = SOUND_ORIGINAL;
+    vdp_opts.capture = 1;
+    vdp_opts.widescreen = 80;
+    machine_reset();
+    std::vector<uint32_t> native(480 * 240);
+    for (int f = 0; f < 120; f++) {
+        if (f == 60) vdp.reg[1] |= 0x08; /* 30 rows */
+        machine_run_frame(native.data(), 480);
+    }
+    static const char *const names[] = {"Edge", "Smooth", "Sharp"};
+    int runs = smoke ? 1 : 15;
+    for (int scale : {2, 4, 6})
+        for (int scaler : {HD_SCALER_EDGE, HD_SCALER_SMOOTH, HD_SCALER_SHARP})
+            for (int threads : {1, 8}) {
+                hd_pool_set_size(threads);
+                hd_scaler = scaler;
+                std::vector<double> times;
+                for (int r = 0; r <= runs; r++) {
+                    hd_serial++;
+                    double t0 = ms_now();
+                    if (!hd_compose(scale)) {
+                        std::fprintf(stderr, "hd_bench: nothing composed\n");
+                        return 1;
+                    }
+                    if (r > 0 || smoke) times.push_back(ms_now() - t0);
+                }
+                std::sort(times.begin(), times.end());
+                std::printf("compose: %.2f ms at %dx%d (%s, %d threads)\n", times[0], hd_w, hd_h,
+                            names[scaler], threads);
+            }
+    return 0;
+}
