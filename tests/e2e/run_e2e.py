@@ -346,5 +346,24 @@ def case_verify():
     p.close()
 
 
+def case_hd():
+    p = Place()
+    pictures = {}
+    for scaler in ("0", "1", "2"):
+        code, out, err = p.run(CART, "--headless", "120", "--scaler", scaler, "--hd-shot", f"hd{scaler}.png", "4")
+        check(code == 0 and re.search(r"^hd frame 1280x896 in \d+\.\d\d ms$", out, re.M), f"hd-shot {scaler}: {out!r} {err!r}")
+        png = p.read(f"hd{scaler}.png")
+        check(png[:8] == b"\x89PNG\r\n\x1a\n" and struct.unpack(">II", png[16:24]) == (1280, 896),
+              f"hd-shot {scaler} PNG header")
+        pictures[scaler] = png
+    check(len(set(pictures.values())) == 3, "the three scalers give the same picture")
+    # At 1x the composed picture is the VDP's own, widescreen on or off.
+    for wide in ("0", "1"):
+        code, out, _ = p.run(CART, "--headless", "60", "--widescreen", wide, "--hd-shot", "one.png", "1",
+                             "--shot", "native.png")
+        check(code == 0 and p.read("one.png") == p.read("native.png"), f"1x picture differs, widescreen {wide}")
+    p.close()
+
+
 globals()["case_" + CASE]()
 sys.exit(1 if failures else 0)
