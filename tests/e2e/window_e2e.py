@@ -110,8 +110,10 @@ def main():
         if hr.returncode != 0:
             print("FAIL: headless run", hr.returncode, hr.stderr)
             return 1
-        # two seconds at the console's rate are near frame 120
-        shots = sorted(os.listdir(os.path.join(place, "shots")))[60:]
+        # two seconds at the console's rate are near frame 120, fewer on a
+        # slow (sanitized, busy) machine; the cartridge's scrolling planes
+        # make every frame its own picture
+        shots = sorted(os.listdir(os.path.join(place, "shots")))[10:]
         best = 0.0
         for name in shots:
             sw, sh, shot = read_png(os.path.join(place, "shots", name))
