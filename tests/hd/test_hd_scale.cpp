@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -255,6 +256,64 @@ TEST(Scalers, TwoPassPlansConsultTheOneTimesLayer)
     xbr_rows(mid.data(), 3 * w, 3 * w, 3 * h, 2, want.data(), 0, 3 * h, &g3);
     scale_any(src.data(), w, w, h, 6, got.data(), tmp.data());
     EXPECT_EQ(want, got) << "Smooth 6x";
+}
+
+/* The xBR rule written out plainly, pixel by pixel and corner by corner. */
+std::vector<uint32_t> xbr_model(const std::vector<uint32_t> &src, int w, int h, int s, const dither_guard *g)
+{
+    auto P = [&](int x, int y) { return src[(size_t)std::clamp(y, 0, h - 1) * w + std::clamp(x, 0, w - 1)]; };
+    auto d = [](uint32_t p, uint32_t q) { return xbr_distance(p, q); };
+    auto eq = [&](uint32_t p, uint32_t q) { return d(p, q) < 3; };
+    std::vector<uint32_t> out((size_t)w * h * s * s);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            uint32_t E = P(x, y);
+            auto at = [&](int i, int j) -> uint32_t & { return out[(size_t)(y * s + j) * w * s + x * s + i]; };
+            for (int j = 0; j < s; j++)
+                for (int i = 0; i < s; i++) at(i, j) = E;
+            if (dithered(g, x, y)) continue;
+            for (int corner = 0; corner < 4; corner++) {
+                int sx = corner & 1 ? 1 : -1, sy = corner & 2 ? 1 : -1;
+                uint32_t F = P(x + sx, y), H = P(x, y + sy), I = P(x + sx, y + sy), B = P(x, y - sy),
+                         D = P(x - sx, y), C = P(x + sx, y - sy), G = P(x - sx, y + sy), F4 = P(x + 2 * sx, y),
+                         H5 = P(x, y + 2 * sy), I4 = P(x + 2 * sx, y + sy), I5 = P(x + sx, y + 2 * sy);
+                if (E == F && E == H) continue;
+                int wE = d(E, C) + d(E, G) + d(I, F4) + d(I, H5) + 4 * d(F, H);
+                int wI = d(H, D) + d(H, I5) + d(F, I4) + d(F, B) + 4 * d(E, I);
+                if (wE >= wI) continue;
+                if (!((!eq(B, F) && !eq(D, H)) || (eq(E, I) && !eq(F, I4) && !eq(H, I5)) || eq(E, G) || eq(E, C)))
+                    continue;
+                uint32_t N = d(E, F) <= d(E, H) ? F : H;
+                int cx = sx < 0 ? 0 : s - 1, cy = sy < 0 ? 0 : s - 1;
+                at(cx, cy) = N;
+                if (s == 4 || (s >= 3 && wI >= 2 * wE)) {
+                    at(cx - sx, cy) = N;
+                    at(cx, cy - sy) = N;
+                }
+            }
+        }
+    return out;
+}
+
+TEST(Scalers, XbrRowsFollowThePlainRule)
+{
+    struct {
+        int w, h;
+        unsigned seed;
+    } images[] = {{37, 29, 1}, {8, 8, 2}, {1, 5, 3}, {1500, 3, 4}};
+    for (auto &im : images) {
+        std::vector<uint32_t> src = random_layer(im.w, im.h, im.seed);
+        dither_guard g = {src.data(), im.w, im.w, im.h, 1};
+        for (int s : {2, 3, 4, 5, 6})
+            for (const dither_guard *guard : {(const dither_guard *)nullptr, (const dither_guard *)&g}) {
+                std::vector<uint32_t> got((size_t)im.w * im.h * s * s, 1);
+                /* In two row ranges, as the pool cuts them. */
+                xbr_rows(src.data(), im.w, im.w, im.h, s, got.data(), 0, im.h / 2, guard);
+                xbr_rows(src.data(), im.w, im.w, im.h, s, got.data(), im.h / 2, im.h, guard);
+                EXPECT_TRUE(got == xbr_model(src, im.w, im.h, s, guard))
+                    << im.w << "x" << im.h << " x" << s << (guard ? " guarded" : "");
+            }
+    }
 }
 
 TEST(Scalers, FrameLayersOnThePoolEqualEachLayerAlone)
