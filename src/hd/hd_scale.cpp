@@ -201,6 +201,25 @@ inline int xbr_corner(const uint32_t (&w)[5][5], int s, uint32_t *n)
     return s == 4 || (s >= 3 && wI >= 2 * wE) ? 2 : 1;
 }
 
+template <int S>
+inline void fill_block_of(uint32_t *blk, size_t ow, uint32_t e)
+{
+    for (int k = 0; k < S; k++)
+        for (int m = 0; m < S; m++) blk[k * ow + m] = e;
+}
+
+/* An s x s block of e, rows ow words apart. */
+inline void fill_block(uint32_t *blk, size_t ow, int s, uint32_t e)
+{
+    switch (s) {
+    case 2: fill_block_of<2>(blk, ow, e); break;
+    case 3: fill_block_of<3>(blk, ow, e); break;
+    case 4: fill_block_of<4>(blk, ow, e); break;
+    case 5: fill_block_of<5>(blk, ow, e); break;
+    default: fill_block_of<6>(blk, ow, e); break;
+    }
+}
+
 template <int SX, int SY>
 inline void put_corner(uint32_t *blk, size_t ow, int s, int how, uint32_t n)
 {
@@ -223,29 +242,23 @@ void xbr_rows(const uint32_t *src, int stride, int w, int h, int s, uint32_t *ds
         const uint32_t *r[5];
         for (int j = 0; j < 5; j++) r[j] = src + (size_t)clampi(y + j - 2, 0, h - 1) * stride;
         uint32_t *block_row = dst + (size_t)y * s * ow;
-        /* The 5 x 5 window around the pixel, moved one column a step. */
-        uint32_t win[5][5];
-        for (int j = 0; j < 5; j++)
-            for (int i = 0; i < 4; i++) win[j][i + 1] = r[j][clampi(i - 2, 0, w - 1)];
         for (int x = 0; x < w; x++) {
-            int next = x + 2 < w ? x + 2 : w - 1;
-            for (int j = 0; j < 5; j++) {
-                win[j][0] = win[j][1];
-                win[j][1] = win[j][2];
-                win[j][2] = win[j][3];
-                win[j][3] = win[j][4];
-                win[j][4] = r[j][next];
-            }
-            const uint32_t E = win[2][2];
+            const uint32_t E = r[2][x];
             uint32_t *blk = block_row + (size_t)x * s;
-            for (int k = 0; k < s; k++)
-                for (int m = 0; m < s; m++) blk[k * ow + m] = E;
+            fill_block(blk, ow, s, E);
             /* Flat surroundings keep every corner. */
-            if (win[2][1] == E && win[2][3] == E && win[1][2] == E && win[3][2] == E) continue;
+            int xl = x > 0 ? x - 1 : 0, xr = x < w - 1 ? x + 1 : w - 1;
+            if (r[2][xl] == E && r[2][xr] == E && r[1][x] == E && r[3][x] == E) continue;
             /* A mapped guard is one byte; a computed one is asked only when
             ** a corner would change. */
             bool mapped = guard && guard->map;
             if (mapped && dithered(guard, x, y)) continue;
+            /* The 5 x 5 window around the pixel. */
+            uint32_t win[5][5];
+            for (int i = 0; i < 5; i++) {
+                int c = clampi(x + i - 2, 0, w - 1);
+                for (int j = 0; j < 5; j++) win[j][i] = r[j][c];
+            }
             uint32_t n0 = 0, n1 = 0, n2 = 0, n3 = 0;
             int h0 = xbr_corner<-1, -1>(win, s, &n0), h1 = xbr_corner<1, -1>(win, s, &n1);
             int h2 = xbr_corner<-1, 1>(win, s, &n2), h3 = xbr_corner<1, 1>(win, s, &n3);
