@@ -279,8 +279,11 @@ TEST_F(Motion, ResetForgetsTheRing)
 TEST_F(Motion, ReadsFromAnotherThreadSeeWholeRecords)
 {
     std::atomic<bool> done{false};
+    std::atomic<int> seen{0};
+    /* The writer goes on until the reader has checked some records, so the
+    ** test never depends on the threads' timing. */
     std::thread writer([&] {
-        for (int f = 0; f < 2000; f++) {
+        for (int f = 0; f < 2000 || (seen < 20 && f < 2000000); f++) {
             new_list();
             for (int o = 0; o < 12; o++) {
                 int x = 100 + (f * 3) % 40 + o;
@@ -310,6 +313,7 @@ TEST_F(Motion, ReadsFromAnotherThreadSeeWholeRecords)
             ASSERT_EQ(address, 0xFF2000u + 40);
         }
         checked++;
+        seen = checked;
     }
     writer.join();
     EXPECT_GT(checked, 0);
