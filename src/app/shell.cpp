@@ -39,7 +39,9 @@ static uint8_t pack_tried;
 
 void apply_settings(void)
 {
-    if (game) machine_override(game->addresses[ADDR_SOUND_COMMAND], driver_cmd_hook);
+    /* The hook needs both ends of the command path; a slot of 0 is unknown. */
+    if (game && game->addresses[ADDR_SOUND_COMMAND] && game->addresses[ADDR_SOUND_TITLE_NOTE])
+        machine_override(game->addresses[ADDR_SOUND_COMMAND], driver_cmd_hook);
     vdp_opts.widescreen = settings_extra_width();
     widescreen_patches(vdp_opts.widescreen);
     vdp_opts.no_sprite_limit = settings.no_sprite_limit;

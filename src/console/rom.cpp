@@ -154,6 +154,22 @@ const game_version *game_version_by_id(const char *id)
     return nullptr;
 }
 
+const char *game_header_name(void)
+{
+    enum { NAME_AT = 0x150, NAME_SIZE = 48 };
+    static char name[NAME_SIZE + 1];
+    if (!game) return nullptr;
+    if (game->header_name && game->header_name[0]) return game->header_name;
+    int n = 0;
+    for (int i = 0; i < NAME_SIZE; i++) {
+        uint8_t c = bus.rom[NAME_AT + i];
+        name[i] = c > 0x20 && c < 0x7F ? (char)c : ' ';
+        if (name[i] != ' ') n = i + 1;
+    }
+    name[n] = 0;
+    return n ? name : "SANDVEIL";
+}
+
 int game_file_name(char *out, size_t size, const char *name)
 {
     if (!game || std::strcmp(game->id, "us") == 0) return std::snprintf(out, size, "%s", name);

@@ -26,7 +26,7 @@ struct game_version {
     const char *title;
     const char *language;     /* display name of the version's language */
     const char *sha1;         /* 40 lower-case hex digits; empty matches nothing */
-    const char *header_name;  /* as the ROM header spells it */
+    const char *header_name;  /* as the ROM header spells it; empty: unknown */
     int region;               /* 0 USA, 1 Europe (PAL), 2 Japan */
     const native_entry *const *recomp_tables; /* list ended by a null table */
     uint32_t addresses[GAME_ADDRESS_COUNT];
@@ -89,6 +89,13 @@ bool zip_rom(const uint8_t *zip, size_t size, uint8_t *target);
 
 /* The record with that id, or NULL. */
 const game_version *game_version_by_id(const char *id);
+
+/* The current version's name as its ROM header spells it: the table's,
+** else the loaded ROM's own overseas name (48 bytes at 0x150, bytes that
+** are not printable ASCII read as spaces, trailing spaces cut), else
+** "SANDVEIL" when that is blank. Null without a version. The text lives
+** in a static buffer until the next call. */
+const char *game_header_name(void);
 
 /* The current version's form of a file name ("save-eu.srm"); unchanged for
 ** `us` or no version. Cut to size; returns the full formatted length. */

@@ -176,7 +176,9 @@ void note_block(uint32_t address, int cycles)
 {
     static uint32_t last;
     if (machine_block_hook) machine_block_hook(address);
-    if (game) {
+    /* Address 0 is the reset vector, never code: slots holding 0 are
+    ** unknown and must match nothing. */
+    if (game && address != 0) {
         const uint32_t *a = game->addresses;
         for (int i = ADDR_IDLE_FIRST; i < ADDR_IDLE_FIRST + 8; i++)
             if (address == a[i]) {

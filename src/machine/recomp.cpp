@@ -58,7 +58,7 @@ native_routine recomp_translated(uint32_t address)
 
 bool machine_override(uint32_t address, native_routine routine)
 {
-    if ((address & 1) || address > RECOMP_ROM_END) return false;
+    if (address == 0 || (address & 1) || address > RECOMP_ROM_END) return false;
     if (!routine && !game) return false;
     recomp_init();
     uint8_t bit = (uint8_t)(1u << ((address >> 1) & 7));

@@ -23,7 +23,9 @@ extern uint8_t overridden[RECOMP_BITMAP];
 void recomp_init(void);
 /* Installs routine at an even ROM address, or with a null routine puts
 ** back what the table holds there without hooks. False for an odd address,
-** one past the ROM, or a removal without a current version. */
+** one past the ROM, address 0 (the reset vector, never code: an address
+** slot holding 0 is one the version does not know), or a removal without
+** a current version. */
 bool machine_override(uint32_t address, native_routine routine);
 /* The routine the version's translated code has at address, or null. */
 native_routine recomp_translated(uint32_t address);

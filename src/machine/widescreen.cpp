@@ -287,8 +287,22 @@ int32_t redraw_rect(uint32_t pc)
     return finish(true, COST_RECT + COST_RECT_CELL * cols * rows, true);
 }
 
+/* True when the version knows all five map routines. */
+static bool map_routines_known(void)
+{
+    for (int i = 0; i < 5; i++)
+        if (game->addresses[ADDR_WIDESCREEN_FIRST + i] == 0) return false;
+    return true;
+}
+
 void widescreen_patches(int extra)
 {
+    /* Without the game's map routines the side columns would show stale
+    ** cells, so the picture keeps its own width. */
+    if (game && !map_routines_known()) {
+        extra = 0;
+        vdp_opts.widescreen = 0;
+    }
     pad = (extra + 7) / 8;
     if (pad > 11) pad = 11;
     patch_cull_left = extra;

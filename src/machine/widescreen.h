@@ -16,7 +16,9 @@ extern int pad;
 enum { WIDE_BLANK_CELL = 0x780 };
 
 /* extra = pixels added at each side; installs (extra > 0) or removes the
-** overrides and sets the patch parameters. */
+** overrides and sets the patch parameters. A version that lacks any of the
+** five map routines (a slot of 0) gets 0, and vdp_opts' extra width is set
+** to 0 with it: widescreen stays off for it. */
 void widescreen_patches(int extra);
 /* Once per frame while widescreen is on: may the side columns show? */
 void widescreen_frame(void);

@@ -1,6 +1,6 @@
 // ROM loading: the four messages, raw and zipped images (archives made by
 // Python's zipfile), the zip entry rules, identification of every test
-// cartridge, and per-version file names.
+// cartridge, per-version file names and the header name.
 #include "bus.h"
 #include "console_test_util.h"
 #include "rom.h"
@@ -305,6 +305,39 @@ TEST(RomTable, FileNamePerVersion)
     char small[6];
     EXPECT_EQ(game_file_name(small, sizeof small, "save.srm"), 11);
     EXPECT_STREQ(small, "save-");
+    game = nullptr;
+}
+
+TEST(RomTable, HeaderNameFromTheTableElseTheLoadedRom)
+{
+    game = nullptr;
+    EXPECT_EQ(game_header_name(), nullptr);
+    ASSERT_EQ(bus_load_rom(cart_path("us").c_str()), nullptr);
+    EXPECT_EQ(game_header_name(), game->header_name);
+    /* The bare image's record has no header name: the ROM's own is read. */
+    ASSERT_EQ(bus_load_rom(cart_path("bare").c_str()), nullptr);
+    ASSERT_STREQ(game->header_name, "");
+    EXPECT_STREQ(game_header_name(), "SANDVEIL TEST CARTRIDGE");
+
+    struct name_case {
+        std::string field; /* the 48 bytes at 0x150, space-padded */
+        const char *name;
+    };
+    const name_case cases[] = {
+        {std::string(48, 'N'), "NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN"},
+        {"  TWO  WORDS", "  TWO  WORDS"},
+        {std::string("CUT\0\0AT\x01NUL", 12), "CUT  AT NUL"},
+        {"HIGH\xC3\xA9" "BYTES", "HIGH  BYTES"},
+        {"", "SANDVEIL"},
+    };
+    uint8_t saved[48];
+    std::memcpy(saved, bus.rom + 0x150, 48);
+    for (const name_case &c : cases) {
+        std::string field = c.field + std::string(48 - c.field.size(), ' ');
+        std::memcpy(bus.rom + 0x150, field.data(), 48);
+        EXPECT_STREQ(game_header_name(), c.name) << c.name;
+    }
+    std::memcpy(bus.rom + 0x150, saved, 48);
     game = nullptr;
 }
 

@@ -45,11 +45,12 @@ int32_t interpret_here(uint32_t a)
 /* The cartridge's game patches (slots 30-53) run once per game frame. */
 const int FIRST_PATCH_SLOT = 30, LAST_PATCH_SLOT = 53;
 
-TEST_F(Native, OverrideRefusesOddAndPastTheRomAndRemovesCleanly)
+TEST_F(Native, OverrideRefusesZeroOddAndPastTheRomAndRemovesCleanly)
 {
     ASSERT_TRUE(machine_test_boot("us"));
     struct { uint32_t address; bool ok; } cases[] = {
-        {0x000200, true}, {0x000201, false}, {0x2FFFFE, true}, {0x300000, false}, {0xFF0000, false}};
+        {0x000000, false}, {0x000200, true}, {0x000201, false}, {0x2FFFFE, true}, {0x300000, false},
+        {0xFF0000, false}};
     for (auto &c : cases) {
         SCOPED_TRACE(c.address);
         EXPECT_EQ(machine_override(c.address, interpret_here), c.ok);
