@@ -62,8 +62,10 @@ bool music_to_title(void)
     widescreen_patches(0);
     std::memset(bus.sram, 0xFF, sizeof bus.sram);
     machine_reset();
+    /* The song is noted only where both ends of the command path are known. */
     uint32_t entry = game->addresses[ADDR_SOUND_COMMAND];
-    machine_override(entry, note_song);
+    bool noting = entry != 0 && game->addresses[ADDR_SOUND_TITLE_NOTE] != 0;
+    if (noting) machine_override(entry, note_song);
     int counter = -1;
     bool reached = false;
     for (int i = 0; i < TITLE_FRAMES && !reached; i++) {
@@ -79,7 +81,7 @@ bool music_to_title(void)
         }
     }
     pad_state[0] = 0;
-    machine_override(entry, nullptr);
+    if (noting) machine_override(entry, nullptr);
     vdp_opts.capture = capture;
     return reached;
 }

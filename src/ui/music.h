@@ -75,7 +75,8 @@ void music_stop(void);
 int music_run(void *unused);
 
 /* Resets the console and runs the game (pressing Start from frame 500)
-** until its title screen shows, up to 3000 frames, learning title_song.
+** until its title screen shows, up to 3000 frames, learning title_song
+** (when the version knows the driver's command entry and where it goes on).
 ** True when the title was reached. */
 bool music_to_title(void);
 /* Native routine on the driver's command entry during the title run: a

@@ -38,7 +38,8 @@ static uint32_t start_call(void)
 
 static void append(uint32_t address, uint16_t d0)
 {
-    if (!ost.started || ost.queued >= OST_QUEUE) return;
+    /* An entry of 0 is one the version does not know: nothing to call. */
+    if (!ost.started || ost.queued >= OST_QUEUE || address == 0) return;
     ost.queue[ost.queued++] = driver_call{address, d0, 0};
 }
 

@@ -53,7 +53,8 @@ extern ost_state ost;
 ** and PC, clears a stopped CPU and empties the queue. */
 void ost_start(void);
 /* Queues a call of the command entry with D0 = word; dropped when not
-** started or 16 calls wait. Never starts a call itself. */
+** started, 16 calls wait or the version's entry is unknown (0). Never
+** starts a call itself. */
 void ost_command(uint16_t word);
 /* Queues a call of the per-frame entry (dropped as above), then starts the
 ** oldest call unless one is running. Call once before every emulated frame.

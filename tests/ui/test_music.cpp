@@ -74,6 +74,28 @@ TEST(TitleRun, ReachesTheTitleLearnsItsSongAndPutsTheRunBack)
     machine_test_restore();
 }
 
+TEST(TitleRun, AVersionWithoutAddressesInstallsAndCallsNothing)
+{
+    /* The bare cartridge's record holds 0 in every slot: the title run still
+    ** finds the title by its RAM marks but notes no song, and the driver
+    ** calls are dropped instead of jumping to 0. */
+    ASSERT_TRUE(machine_test_boot("bare"));
+    title_song = -1;
+    ASSERT_TRUE(music_to_title());
+    EXPECT_EQ(title_song, -1);
+    for (uint32_t a = 0; a <= RECOMP_ROM_END; a += 2)
+        ASSERT_EQ(recomp_fn[a / 2], nullptr) << a;
+    ost_start();
+    ost_command(0x0105);
+    ost_frame();
+    EXPECT_EQ(ost.queued, 0);
+    EXPECT_EQ(ost.running, 0);
+    machine_run_frame(nullptr, 0);
+    EXPECT_EQ(REG_PC, (uint32_t)OST_IDLE);
+    ost_end();
+    machine_test_restore();
+}
+
 TEST(TitleRun, NoteSongTakesOnlySongStartWords)
 {
     ASSERT_TRUE(machine_test_boot("us"));
