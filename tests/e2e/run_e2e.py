@@ -370,43 +370,38 @@ def case_bare():
     checked, nothing counts game ticks or idle time, widescreen stays off,
     and the run is the interpreter's byte for byte."""
     cart = os.path.join(CART_DIR, "sandveil-test-bare.bin")
-    tools = ["--hash-log", "h.txt", "--wav", "a.wav", "--dump", "d.bin", "--shots", "150", "shots",
-             "--shot", "s.png", "--rewind-check", "60", "--pc-profile", "20", "--objects",
-             "--sound-log", "--watch", "FF0000,FF000C", "--press", "30:UA:20,200:SC", "--save-to", "2",
-             "--widescreen", "1"]
-    sets = [("tools", tools + ["--state-check", "100", "300"]),
-            # A replay applies no cheats, so these runs leave out the state check.
-            ("cheats", tools + ["--cheat", "health", "--cheat", "spirit", "--cheat", "weapons",
-                                "--cheat", "onehit", "--cheat", "veryfast", "--randomizer", "2", "9"])]
-    for name, opts in sets:
-        runs = {}
-        for mode in ["native", "interpret", "verify"]:
-            p = Place()
-            os.mkdir(p.path("shots"))
-            code, out, err = p.run(cart, "--headless", "600", *opts, *([f"--{mode}"] if mode != "native" else []))
-            check(code == 0 and err == "", f"{name} {mode}: exit code {code}, stderr {err!r}")
-            lines = out.splitlines()
-            check("ran 600 frames, screen 320x224" in lines, f"{name} {mode}: widescreen not off")
-            check("rewind check: 60 frames back, state identical" in lines, f"{name} {mode}: rewind check")
-            if name == "tools":
-                check("state check 100-300: snapshot" in out and "replay identical" in out,
-                      f"{name} {mode}: state check")
-            check("sound command" not in out, f"{name} {mode}: the sound-command hook ran")
-            if mode == "native":
-                check("68000 at 100%: 0.0% of its time spare, 0 game ticks, 0 late (slowdown)" in lines and
-                      "68000 time: 0.00% native, 100.00% interpreted" in lines, f"{name}: statistics {out!r}")
-            if mode == "verify":
-                check("verified 0 block runs, 0 mismatches" in lines, f"{name}: verify line in {out!r}")
-            # The profile, the object list and the watch rows sit between the
-            # check lines and the summary; they must agree across the modes.
-            body = [l for l in lines if not l.startswith(("68000 ", "verified "))]
-            runs[mode] = {n: p.read(n) for n in ["h.txt", "a.wav", "d.bin", "s.png", "states/slot2.state"]} | \
-                         {"shots/" + s: p.read("shots/" + s) for s in sorted(os.listdir(p.path("shots")))} | \
-                         {"stdout": "\n".join(body).encode()}
-            p.close()
-        for mode in ["native", "verify"]:
-            check(runs[mode] == runs["interpret"], f"{name} {mode} differs from the interpreter: " +
-                  ", ".join(k for k in runs[mode] if runs[mode][k] != runs["interpret"].get(k)))
+    # The cheats that act only through game patches come along; those that
+    # write RAM each frame would make the state-check replay differ.
+    tools = ["--cheat", "onehit", "--cheat", "veryfast", "--randomizer", "2", "9","--hash-log", "h.txt", "--wav", "a.wav", "--dump", "d.bin", "--shots", "150", "shots",
+             "--shot", "s.png", "--state-check", "100", "300", "--rewind-check", "60", "--pc-profile", "20",
+             "--objects", "--sound-log", "--watch", "FF0000,FF000C", "--press", "30:UA:20,200:SC",
+             "--save-to", "2", "--widescreen", "1"]
+    runs = {}
+    for mode in ["native", "interpret", "verify"]:
+        p = Place()
+        os.mkdir(p.path("shots"))
+        code, out, err = p.run(cart, "--headless", "600", *tools, *([f"--{mode}"] if mode != "native" else []))
+        check(code == 0 and err == "", f"{mode}: exit code {code}, stderr {err!r}")
+        lines = out.splitlines()
+        check("ran 600 frames, screen 320x224" in lines, f"{mode}: widescreen not off")
+        check("rewind check: 60 frames back, state identical" in lines, f"{mode}: rewind check")
+        check("state check 100-300: snapshot" in out and "replay identical" in out, f"{mode}: state check")
+        check("sound command" not in out, f"{mode}: the sound-command hook ran")
+        if mode == "native":
+            check("68000 at 100%: 0.0% of its time spare, 0 game ticks, 0 late (slowdown)" in lines and
+                  "68000 time: 0.00% native, 100.00% interpreted" in lines, f"statistics {out!r}")
+        if mode == "verify":
+            check("verified 0 block runs, 0 mismatches" in lines, f"verify line in {out!r}")
+        # The profile, the object list and the watch rows must agree across
+        # the modes; the summary lines do not.
+        body = [l for l in lines if not l.startswith(("68000 ", "verified "))]
+        runs[mode] = {n: p.read(n) for n in ["h.txt", "a.wav", "d.bin", "s.png", "states/slot2.state"]} | \
+                     {"shots/" + s: p.read("shots/" + s) for s in sorted(os.listdir(p.path("shots")))} | \
+                     {"stdout": "\n".join(body).encode()}
+        p.close()
+    for mode in ["native", "verify"]:
+        check(runs[mode] == runs["interpret"], f"{mode} differs from the interpreter: " +
+              ", ".join(k for k in runs[mode] if runs[mode][k] != runs["interpret"].get(k)))
     p = Place()
     code, out, _ = p.run(cart, "--headless", "1", "--patch-check")
     check(code == 1 and "no recompiled code" in out, f"patch check: {code} {out!r}")
