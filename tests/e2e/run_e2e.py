@@ -372,10 +372,11 @@ def case_bare():
     cart = os.path.join(CART_DIR, "sandveil-test-bare.bin")
     # The cheats that act only through game patches come along; those that
     # write RAM each frame would make the state-check replay differ.
-    tools = ["--cheat", "onehit", "--cheat", "veryfast", "--randomizer", "2", "9","--hash-log", "h.txt", "--wav", "a.wav", "--dump", "d.bin", "--shots", "150", "shots",
-             "--shot", "s.png", "--state-check", "100", "300", "--rewind-check", "60", "--pc-profile", "20",
-             "--objects", "--sound-log", "--watch", "FF0000,FF000C", "--press", "30:UA:20,200:SC",
-             "--save-to", "2", "--widescreen", "1"]
+    tools = ["--cheat", "onehit", "--cheat", "veryfast", "--randomizer", "2", "9",
+             "--hash-log", "h.txt", "--wav", "a.wav", "--dump", "d.bin", "--shots", "150", "shots",
+             "--shot", "s.png", "--hd-shot", "hd.png", "2", "--state-check", "100", "300",
+             "--rewind-check", "60", "--pc-profile", "20", "--objects", "--sound-log",
+             "--watch", "FF0000,FF000C", "--press", "30:UA:20,200:SC", "--save-to", "2", "--widescreen", "1"]
     runs = {}
     for mode in ["native", "interpret", "verify"]:
         p = Place()
@@ -393,9 +394,10 @@ def case_bare():
         if mode == "verify":
             check("verified 0 block runs, 0 mismatches" in lines, f"verify line in {out!r}")
         # The profile, the object list and the watch rows must agree across
-        # the modes; the summary lines do not.
-        body = [l for l in lines if not l.startswith(("68000 ", "verified "))]
-        runs[mode] = {n: p.read(n) for n in ["h.txt", "a.wav", "d.bin", "s.png", "states/slot2.state"]} | \
+        # the modes; the summary and the timed lines do not.
+        body = [l for l in lines if not l.startswith(("68000 ", "verified ", "hd frame "))]
+        runs[mode] = {n: p.read(n) for n in ["h.txt", "a.wav", "d.bin", "s.png", "hd.png",
+                                             "states/slot2.state"]} | \
                      {"shots/" + s: p.read("shots/" + s) for s in sorted(os.listdir(p.path("shots")))} | \
                      {"stdout": "\n".join(body).encode()}
         p.close()
