@@ -4,13 +4,14 @@
 ** subsystems exist. The GPU path reports itself unavailable,
 ** the launcher only goes on when a ROM is known,
 ** and the pause menu shows the frozen picture darkened until Escape or the
-** menu action closes it. Each owner deletes its part of this file.
+** menu action closes it (on the UI kit's canvas). Each owner deletes its
+** part of this file.
 */
 #include "window_standins.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "input.h"
 #include "settings.h"
@@ -39,9 +40,6 @@ int launcher_run(const char *)
 
 /* ---- pause menu ---- */
 
-int ui_w, ui_h;
-uint32_t *ui_px;
-static std::vector<uint32_t> canvas;
 static bool menu_shown;
 
 bool menu_is_open(void) { return menu_shown; }
@@ -50,10 +48,9 @@ void menu_open(const uint32_t *frame, int w, int h, int stride, int x, int y, in
                int out_w, int out_h, float)
 {
     menu_shown = true;
-    ui_w = out_w > 0 ? out_w : 1;
-    ui_h = out_h > 0 ? out_h : 1;
-    canvas.assign((size_t)ui_w * ui_h, 0);
-    ui_px = canvas.data();
+    if (!ui_begin(out_w > 0 ? out_w : 1, out_h > 0 ? out_h : 1))
+        return;
+    std::fill(ui_px, ui_px + (size_t)ui_w * ui_h, 0u);
     if (!frame || w <= 0 || h <= 0 || rw <= 0 || rh <= 0)
         return;
     for (int cy = 0; cy < ui_h; cy++) {
@@ -64,7 +61,7 @@ void menu_open(const uint32_t *frame, int w, int h, int stride, int x, int y, in
             int fx = (cx - x) * w / rw;
             if (cx < x || fx >= w)
                 continue;
-            canvas[(size_t)cy * ui_w + cx] = frame[(size_t)fy * stride + fx] >> 1 & 0x7F7F7F;
+            ui_px[(size_t)cy * ui_w + cx] = frame[(size_t)fy * stride + fx] >> 1 & 0x7F7F7F;
         }
     }
 }

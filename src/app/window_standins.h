@@ -14,6 +14,7 @@
 
 #include "filters.h"
 #include "shell_standins.h"
+#include "ui_kit.h"
 
 /* ---- HD renderer and effects ---- */
 
@@ -32,8 +33,7 @@ SDL_Texture *gpu_fx_finish(SDL_Renderer *renderer, uint32_t *pixels, int w, int 
 /* 1 Play, 0 Quit. */
 int launcher_run(const char *settings_path);
 
-extern int ui_w, ui_h;
-extern uint32_t *ui_px;
+/* The pause menu draws on the UI kit's canvas (ui_px, ui_w, ui_h). */
 bool menu_is_open(void);
 void menu_open(const uint32_t *frame, int w, int h, int stride, int x, int y, int rw, int rh,
                int out_w, int out_h, float scale);
