@@ -15,7 +15,10 @@ namespace {
 std::vector<uint32_t> draw_foil(int threads, float t)
 {
     hd_pool_set_size(threads);
+    // A fresh sky and fresh panels each time: both draws are first frames.
     scene_reset();
+    ui_begin(64, 36);
+    foil_backdrop(0);
     EXPECT_TRUE(ui_begin(1280, 720));
     scene_foil(t);
     return std::vector<uint32_t>(ui_px, ui_px + static_cast<size_t>(ui_w) * ui_h);
