@@ -228,6 +228,7 @@ int headless_run(const cli_options *o)
     uint8_t last[CLI_WATCH_MAX] = {};
     snap_a.size = snap_b.size = snap_ref.size = 0;
     bool ref_taken = false;
+    bool bench_shot = false;
 
     for (int f = 0; f < n; f++) {
         if (o->pc_profile > 0 && f == n - o->pc_profile && !pc_profile)
@@ -243,10 +244,16 @@ int headless_run(const cli_options *o)
         }
         rewind_push(pad_state[0]);
         cheats_frame();
+        uint64_t game_start = SDL_GetPerformanceCounter();
         machine_run_frame(framebuffer, SHELL_STRIDE);
         if (vdp_opts.capture == 1) {
             hd_frame_done();
             fx_after_frame(false);
+        }
+        if (o->bench > 0) {
+            double game_ms = (double)(SDL_GetPerformanceCounter() - game_start) * 1000.0 /
+                             (double)SDL_GetPerformanceFrequency();
+            bench_shot |= render_bench_frame(o, f, game_ms);
         }
         if (o->watch_count > 0) {
             bool changed = f == 0;
@@ -275,6 +282,7 @@ int headless_run(const cli_options *o)
                          (unsigned long long)headless_hash(vdp.vram, sizeof vdp.vram),
                          m68k_get_reg(nullptr, M68K_REG_PC) & 0xFFFFFF);
     }
+    if (o->bench > 0) render_bench_report(o, n);
 
     if (hash_log) std::fclose(hash_log);
     run_counters c = counters_now();
@@ -303,7 +311,7 @@ int headless_run(const cli_options *o)
         pc_profile = nullptr;
     }
     if (o->dump) write_dump(o->dump);
-    if (o->shot && save_shot(o->shot) != 0) std::fprintf(stderr, "could not save %s\n", o->shot);
+    if (o->shot && !bench_shot && save_shot(o->shot) != 0) std::fprintf(stderr, "could not save %s\n", o->shot);
     if (o->filter_shot) render_filter_shot(o);
     if (o->objects) list_objects();
     if (o->hd_shot) hd_shot(o->hd_shot);

@@ -108,3 +108,43 @@ int render_filter_shot(const cli_options *o)
     if (window) SDL_DestroyWindow(window);
     return result;
 }
+
+/* The sums of --bench, in ms: game, layers, finishing, the four hd_ms. */
+static double bench_sum[7];
+
+bool render_bench_frame(const cli_options *o, int f, double game_ms)
+{
+    int B = o->bench, W = vdp_screen_width(), E = vdp_opts.widescreen;
+    bench_sum[0] += game_ms;
+    bool last = f == o->headless - 1, written = false;
+    for (int k = 0; k < B; k++) {
+        double t0 = now_ms();
+        float t = (float)(k + 1) / (float)B;
+        bool composed = settings.smooth_motion ? hd_compose_at(settings.internal_scale, t)
+                                               : hd_compose(settings.internal_scale);
+        double t1 = now_ms();
+        if (!composed || !hd_px) continue;
+        look_params look;
+        finishing(&look, std::max(1, hd_w / (W + 2 * E)), (float)((f + t) / 60.0));
+        uint32_t *done = hd_post(hd_px, hd_w, hd_h, hd_w, &look);
+        double t2 = now_ms();
+        bench_sum[1] += t1 - t0;
+        bench_sum[2] += t2 - t1;
+        for (int i = 0; i < 4; i++) bench_sum[3 + i] += hd_ms[i];
+        if (last && k == B - 1 && o->shot) {
+            if (png_write(o->shot, done, hd_w, hd_h, hd_w) != 0)
+                std::fprintf(stderr, "could not save %s\n", o->shot);
+            written = true;
+        }
+    }
+    return written;
+}
+
+void render_bench_report(const cli_options *o, int n)
+{
+    double per = n > 0 ? 1.0 / n : 0, pic = n > 0 && o->bench > 0 ? 1.0 / ((double)n * o->bench) : 0;
+    std::printf("bench %dx%d: game %.2f ms a frame; a picture: layers together %.2f (scaling layers %.2f, "
+                "sprites %.2f + %.2f, compositing %.2f), finishing %.2f\n",
+                hd_w, hd_h, bench_sum[0] * per, bench_sum[1] * pic, bench_sum[3] * pic, bench_sum[4] * pic,
+                bench_sum[5] * pic, bench_sum[6] * pic, bench_sum[2] * pic);
+}

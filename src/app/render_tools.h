@@ -12,4 +12,14 @@ struct cli_options;
 ** when the picture could not be saved. */
 int render_filter_shot(const cli_options *o);
 
+/* --bench B, after frame f whose game step took game_ms: B pictures at the
+** internal scale (in-between ones with smooth motion), composed and
+** finished, their times summed; on the last frame with --shot the last
+** finished picture goes to the shot's file. True when that file was
+** written (the run then skips its own shot). */
+bool render_bench_frame(const cli_options *o, int f, double game_ms);
+
+/* The --bench summary line over the n frames run. */
+void render_bench_report(const cli_options *o, int n);
+
 #endif

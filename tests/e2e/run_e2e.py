@@ -410,5 +410,20 @@ def case_bare():
     p.close()
 
 
+def case_bench():
+    """--bench times the pictures of every frame at the internal scale and,
+    with --shot, writes the last finished HD picture instead of the native
+    frame."""
+    p = Place()
+    with open(p.path("settings.ini"), "w") as f:
+        f.write("internal_scale=2\n")
+    code, out, _ = p.run(CART, "--headless", "30", "--bench", "4", "--shot", "b.png")
+    check(code == 0 and re.search(r"^bench 640x448: game [0-9.]+ ms a frame; a picture: layers together [0-9.]+ "
+                                  r"\(scaling layers [0-9.]+, sprites [0-9.]+ \+ [0-9.]+, compositing [0-9.]+\), "
+                                  r"finishing [0-9.]+$", out, re.M), f"bench: {code} {out!r}")
+    check(struct.unpack(">II", p.read("b.png")[16:24]) == (640, 448), "the bench shot is not the HD picture")
+    p.close()
+
+
 globals()["case_" + CASE]()
 sys.exit(1 if failures else 0)
