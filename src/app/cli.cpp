@@ -8,6 +8,7 @@
 #include "cli.h"
 
 #include "cheats.h"
+#include "file_io.h"
 #include "input.h"
 #include "instr_hook.h"
 #include "launcher_checks.h"
@@ -143,7 +144,7 @@ static int input_check(const char *file)
         return 1;
     }
     input_defaults();
-    FILE *f = std::fopen(file, "r");
+    FILE *f = file_open_read(file, nullptr);
     if (!f) {
         std::fprintf(stderr, "input check: could not read %s\n", file);
         return 1;
@@ -173,14 +174,19 @@ static void set_cheat(const char *name)
     }
 }
 
-/* The folder as given, with a separator added when it has none. */
+/* The folder as given, with a separator added when it has none. A folder
+** too long for the slot paths is refused with a line on stderr, never cut:
+** the slots then stay unusable for the run. */
 static void states_base(const char *dir)
 {
     static char base[SETTINGS_PATH_SIZE];
     size_t n = std::strlen(dir);
     bool sep = n > 0 && (dir[n - 1] == '/' || dir[n - 1] == '\\');
-    std::snprintf(base, sizeof base, "%s%s", dir, sep || n == 0 ? "" : "/");
-    savestate_init(base);
+    int k = std::snprintf(base, sizeof base, "%s%s", dir, sep || n == 0 ? "" : "/");
+    if (k < 0 || (size_t)k >= sizeof base || !savestate_init(base)) {
+        savestate_init(nullptr);
+        std::fprintf(stderr, "--states-base: the folder's path is too long: %s\n", dir);
+    }
 }
 
 typedef int (*option_fn)(cli_options *o, char **a);
@@ -299,7 +305,11 @@ int cli_parse(int argc, char **argv, cli_options *o)
         for (const option_row &r : option_table)
             if (std::strcmp(argv[i], r.name) == 0) row = &r;
         if (!row || i + row->args >= argc) {
-            copy_text(settings.rom_path, sizeof settings.rom_path, argv[i]);
+            /* A path that does not fit is kept aside, never cut: the ROM load
+            ** refuses it with its message. */
+            bool fits = std::strlen(argv[i]) < sizeof settings.rom_path;
+            copy_text(settings.rom_path, sizeof settings.rom_path, fits ? argv[i] : "");
+            o->rom_too_long = fits ? nullptr : argv[i];
             o->rom_from_cli = 1;
             continue;
         }

@@ -23,6 +23,7 @@ extern int press_count;
 /* Paths point into argv. Counts default to 0, frames of checks to -1. */
 struct cli_options {
     uint8_t rom_from_cli;  /* the ROM path came on the command line */
+    const char *rom_too_long; /* that path, when it does not fit rom_path (left empty) */
     uint8_t overrides;     /* a setting was changed: settings.ini is not written */
     int headless;          /* frames; 0 = window run */
     uint8_t no_launcher;

@@ -10,6 +10,7 @@
 #include "bus.h"
 #include "cheats.h"
 #include "cli.h"
+#include "file_io.h"
 #include "instr_hook.h"
 #include "io.h"
 #include "m68k.h"
@@ -32,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 uint64_t headless_hash(const uint8_t *bytes, size_t n)
 {
@@ -79,7 +81,7 @@ static void put16(uint8_t *p, uint16_t v)
     p[1] = (uint8_t)(v >> 8);
 }
 
-static void wav_header(FILE *f, uint32_t data_bytes)
+static bool wav_header(FILE *f, uint32_t data_bytes)
 {
     uint8_t h[44];
     uint32_t rate = (uint32_t)sound_out_rate;
@@ -95,8 +97,7 @@ static void wav_header(FILE *f, uint32_t data_bytes)
     put16(h + 34, 16);
     std::memcpy(h + 36, "data", 4);
     put32(h + 40, data_bytes);
-    std::fseek(f, 0, SEEK_SET);
-    std::fwrite(h, 1, sizeof h, f);
+    return std::fseek(f, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, f) == sizeof h;
 }
 
 static int picture_width(void) { return vdp_screen_width() + 2 * vdp_opts.widescreen; }
@@ -126,9 +127,10 @@ static run_counters counters_now(void)
             stat_ticks, stat_late_ticks, verify_checked, verify_failed};
 }
 
-static void state_check(const cli_options *o)
+/* False when the replay differed. */
+static bool state_check(const cli_options *o)
 {
-    if (snap_a.size == 0 || snap_b.size == 0) return;
+    if (snap_a.size == 0 || snap_b.size == 0) return true;
     bool loaded = state_load(snap_a.bytes, snap_a.size);
     if (loaded)
         for (int f = o->state_a; f < o->state_b; f++) {
@@ -136,8 +138,10 @@ static void state_check(const cli_options *o)
             machine_run_frame(framebuffer, SHELL_STRIDE);
         }
     take(&again);
+    bool identical = loaded && same(again, snap_b);
     std::printf("state check %d-%d: snapshot %zu bytes, %s\n", o->state_a, o->state_b, snap_a.size,
-                loaded && same(again, snap_b) ? "replay identical" : "REPLAY DIFFERS");
+                identical ? "replay identical" : "REPLAY DIFFERS");
+    return identical;
 }
 
 static void rewind_check(const cli_options *o, bool ref_taken)
@@ -154,14 +158,19 @@ static void rewind_check(const cli_options *o, bool ref_taken)
                 steps == o->rewind_check && same(now, snap_ref) ? "state identical" : "STATE DIFFERS");
 }
 
-static void write_dump(const char *file)
+static bool write_dump(const char *file)
 {
     static uint8_t out[HEADLESS_DUMP_SIZE];
-    FILE *f = std::fopen(file, "wb");
-    if (!f) return;
     headless_dump(out);
-    std::fwrite(out, 1, sizeof out, f);
-    std::fclose(f);
+    return file_replace_bytes(file, out, sizeof out, nullptr, 0);
+}
+
+/* One line for an output that could not be written; the run then ends
+** with exit code 1. */
+static void not_saved(const char *file, bool *failed)
+{
+    std::fprintf(stderr, "could not save %s\n", file);
+    *failed = true;
 }
 
 static void list_objects(void)
@@ -198,8 +207,8 @@ static void list_objects(void)
 }
 
 /* The HD picture of the last frame at the chosen internal scale, finished
-** as a window run would, to file. */
-static void hd_shot(const char *file)
+** as a window run would, to file. False when it could not be made or saved. */
+static bool hd_shot(const char *file)
 {
     hd_time = 1.0;
     uint64_t t0 = SDL_GetPerformanceCounter();
@@ -207,24 +216,40 @@ static void hd_shot(const char *file)
     double ms = (double)(SDL_GetPerformanceCounter() - t0) * 1000.0 / (double)SDL_GetPerformanceFrequency();
     if (!composed) {
         std::fprintf(stderr, "could not compose the HD picture\n");
-        return;
+        return false;
     }
     std::printf("hd frame %dx%d in %.2f ms\n", hd_w, hd_h, ms);
     look_params look;
     finishing(&look, hd_w / picture_width(), 0);
-    png_write(file, hd_post(hd_px, hd_w, hd_h, hd_w, &look), hd_w, hd_h, hd_w);
+    if (png_write(file, hd_post(hd_px, hd_w, hd_h, hd_w, &look), hd_w, hd_h, hd_w) == 0) return true;
+    std::fprintf(stderr, "could not save %s\n", file);
+    return false;
 }
 
 int headless_run(const cli_options *o)
 {
     const int n = o->headless;
+    bool failed = false;
     rewind_reset(o->rewind_given ? 536870912ull : 0);
-    if (o->load_slot != 0 && !savestate_load(o->load_slot))
+    if (o->load_slot != 0 && !savestate_load(o->load_slot)) {
         std::fprintf(stderr, "could not load slot %d\n", o->load_slot);
-    FILE *wav = o->wav ? std::fopen(o->wav, "wb") : nullptr;
-    if (wav) std::fseek(wav, 44, SEEK_SET);
+        failed = true;
+    }
+    /* Both are written beside their files and renamed over them at the end,
+    ** so a killed run or a full disk never leaves half a file in place. */
+    static file_out wav_out, log_out;
+    static const uint8_t no_header[44] = {};
+    FILE *wav = nullptr, *hash_log = nullptr;
+    bool wav_ok = false, log_ok = false;
+    if (o->wav && file_begin(&wav_out, o->wav, false)) {
+        wav = wav_out.f;
+        wav_ok = std::fwrite(no_header, 1, sizeof no_header, wav) == sizeof no_header;
+    }
     uint32_t wav_bytes = 0;
-    FILE *hash_log = o->hash_log ? std::fopen(o->hash_log, "w") : nullptr;
+    if (o->hash_log && file_begin(&log_out, o->hash_log, true)) {
+        hash_log = log_out.f;
+        log_ok = true;
+    }
     uint8_t last[CLI_WATCH_MAX] = {};
     snap_a.size = snap_b.size = snap_ref.size = 0;
     bool ref_taken = false;
@@ -268,23 +293,28 @@ int headless_run(const cli_options *o)
             }
         }
         if (o->shots_dir && o->shots_every > 0 && f % o->shots_every == 0) {
-            char path[1100];
-            std::snprintf(path, sizeof path, "%s/%05d.png", o->shots_dir, f);
-            png_write(path, framebuffer, picture_width(), vdp_screen_height(), SHELL_STRIDE);
+            char name[16];
+            std::snprintf(name, sizeof name, "/%05d.png", f);
+            std::string path = std::string(o->shots_dir) + name;
+            if (png_write(path.c_str(), framebuffer, picture_width(), vdp_screen_height(), SHELL_STRIDE) != 0)
+                not_saved(path.c_str(), &failed);
         }
         if (wav && sound_out_count > 0) {
-            std::fwrite(sound_out, 4, (size_t)sound_out_count, wav);
+            wav_ok = std::fwrite(sound_out, 4, (size_t)sound_out_count, wav) == (size_t)sound_out_count && wav_ok;
             wav_bytes += (uint32_t)sound_out_count * 4;
         }
         if (hash_log)
-            std::fprintf(hash_log, "%d ram=%016llx vram=%016llx pc=%06x\n", f,
-                         (unsigned long long)headless_hash(bus.ram, sizeof bus.ram),
-                         (unsigned long long)headless_hash(vdp.vram, sizeof vdp.vram),
-                         m68k_get_reg(nullptr, M68K_REG_PC) & 0xFFFFFF);
+            log_ok = std::fprintf(hash_log, "%d ram=%016llx vram=%016llx pc=%06x\n", f,
+                                  (unsigned long long)headless_hash(bus.ram, sizeof bus.ram),
+                                  (unsigned long long)headless_hash(vdp.vram, sizeof vdp.vram),
+                                  m68k_get_reg(nullptr, M68K_REG_PC) & 0xFFFFFF) > 0 && log_ok;
     }
     if (o->bench > 0) render_bench_report(o, n);
 
-    if (hash_log) std::fclose(hash_log);
+    if (o->hash_log) {
+        if (!log_ok) file_abandon(&log_out);
+        if (!log_ok || !file_commit(&log_out)) not_saved(o->hash_log, &failed);
+    }
     run_counters c = counters_now();
     bool checks = (snap_a.size && snap_b.size) || o->rewind_check > 0;
     if (checks) {
@@ -292,7 +322,7 @@ int headless_run(const cli_options *o)
         std::memcpy(final_picture, framebuffer, sizeof framebuffer);
         std::memcpy(&final_frame, &hd_frame, sizeof hd_frame);
     }
-    state_check(o);
+    if (!state_check(o)) failed = true;
     /* The rewind check steps back from the end of the run. */
     if (snap_a.size && snap_b.size) state_load(final_state.bytes, final_state.size);
     if (o->rewind_given) rewind_check(o, ref_taken);
@@ -301,23 +331,26 @@ int headless_run(const cli_options *o)
         std::memcpy(framebuffer, final_picture, sizeof framebuffer);
         std::memcpy(&hd_frame, &final_frame, sizeof hd_frame);
     }
-    if (wav) {
-        wav_header(wav, wav_bytes);
-        std::fclose(wav);
+    if (o->wav) {
+        wav_ok = wav_ok && wav_header(wav, wav_bytes);
+        if (!wav_ok) file_abandon(&wav_out);
+        if (!wav_ok || !file_commit(&wav_out)) not_saved(o->wav, &failed);
     }
     if (pc_profile) {
         print_pc_profile();
         std::free(pc_profile);
         pc_profile = nullptr;
     }
-    if (o->dump) write_dump(o->dump);
-    if (o->shot && !bench_shot && save_shot(o->shot) != 0) std::fprintf(stderr, "could not save %s\n", o->shot);
-    if (o->filter_shot) render_filter_shot(o);
+    if (o->dump && !write_dump(o->dump)) not_saved(o->dump, &failed);
+    if (o->shot && !bench_shot && save_shot(o->shot) != 0) not_saved(o->shot, &failed);
+    if (o->filter_shot && render_filter_shot(o) != 0) failed = true;
     if (o->objects) list_objects();
-    if (o->hd_shot) hd_shot(o->hd_shot);
+    if (o->hd_shot && !hd_shot(o->hd_shot)) failed = true;
     if (o->save_slot != 0 &&
-        !savestate_save(o->save_slot, framebuffer, picture_width(), vdp_screen_height(), SHELL_STRIDE))
+        !savestate_save(o->save_slot, framebuffer, picture_width(), vdp_screen_height(), SHELL_STRIDE)) {
         std::fprintf(stderr, "could not save slot %d\n", o->save_slot);
+        failed = true;
+    }
     save_coverage(base_dir);
 
     std::printf("ran %d frames, screen %dx%d\n", n, picture_width(), vdp_screen_height());
@@ -330,5 +363,5 @@ int headless_run(const cli_options *o)
                     (double)c.interp * 100.0 / sum);
     }
     if (machine_opts.verify) std::printf("verified %u block runs, %u mismatches\n", c.checked, c.failed);
-    return 0;
+    return failed ? 1 : 0;
 }

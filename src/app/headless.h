@@ -19,7 +19,10 @@ enum { HEADLESS_DUMP_SIZE = 131312 };
 void headless_dump(uint8_t out[HEADLESS_DUMP_SIZE]);
 
 /* Runs the frames and tools that o asks for, on the machine start-up has
-** loaded and reset; the process exit code (0). */
+** loaded and reset; the process exit code: 0, or 1 when a slot could not be
+** loaded or saved, an output could not be written ("could not save %s" on
+** stderr) or the state check's replay differed. Every output file is
+** replaced whole or not at all. */
 int headless_run(const cli_options *o);
 
 #endif

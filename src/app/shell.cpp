@@ -77,24 +77,36 @@ static bool version_path(char *out, size_t size, const char *name)
     return std::snprintf(out, size, "%s%s", base_dir, own) < (int)size;
 }
 
-/* Battery RAM to the current version's save.srm, replaced whole. */
-static bool write_sram(void)
+/* Battery RAM to the current version's save.srm, replaced whole. The
+** failure line goes to stderr and, when `alert`, to the window too. */
+static bool write_sram(bool report, bool alert)
 {
-    char path[1100];
-    if (!version_path(path, sizeof path, "save.srm")) return false;
-    if (!file_replace_bytes(path, bus.sram, sizeof bus.sram, nullptr, 0)) {
-        std::fprintf(stderr, "could not write %s\n", path);
-        return false;
+    char path[1100] = "save.srm";
+    bool ok = version_path(path, sizeof path, "save.srm") &&
+              file_replace_bytes(path, bus.sram, sizeof bus.sram, nullptr, 0);
+    if (!ok && report) {
+        char text[1200];
+        std::snprintf(text, sizeof text, "could not write %s", path);
+        std::fprintf(stderr, "%s\n", text);
+        if (alert && shell_alert) shell_alert(text);
     }
-    return true;
+    return ok;
 }
+
+static void alert_box(const char *text)
+{
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Sandveil", text, nullptr);
+}
+
+void (*shell_alert)(const char *text) = alert_box;
+sram_pacing sram_pace;
 
 void load_sram(void)
 {
     std::memset(bus.sram, 0xFF, sizeof bus.sram);
     char path[1100];
     if (!version_path(path, sizeof path, "save.srm")) return;
-    if (FILE *f = std::fopen(path, "rb")) {
+    if (FILE *f = file_open_read(path, nullptr)) {
         /* A short file leaves 0xFF after its end. */
         size_t got = std::fread(bus.sram, 1, sizeof bus.sram, f);
         (void)got;
@@ -105,7 +117,20 @@ void load_sram(void)
 void save_sram(void)
 {
     if (shell_headless || bus.sram_dirty != 1) return;
-    if (write_sram()) bus.sram_dirty = 0;
+    if (write_sram(true, false)) bus.sram_dirty = 0;
+}
+
+void save_sram_paced(double seconds)
+{
+    sram_pacing &p = sram_pace;
+    if (shell_headless || bus.sram_dirty != 1 || (p.failing && seconds < p.retry_at)) return;
+    if (write_sram(!p.failing, true)) {
+        bus.sram_dirty = 0;
+        p.failing = 0;
+        return;
+    }
+    p.failing = 1;
+    p.retry_at = seconds + 1.0;
 }
 
 bool switch_version(void)
@@ -144,7 +169,7 @@ static void free_menu_sounds(void)
 ** there. Kinds before a bad record stay loaded. */
 static bool read_menu_sounds(const char *path)
 {
-    FILE *f = std::fopen(path, "rb");
+    FILE *f = file_open_read(path, nullptr);
     if (!f) return false;
     int k = 0;
     for (; k < MENU_SOUND_KINDS; k++) {
@@ -208,6 +233,8 @@ void play_menu_sound(int kind)
     int m = menu_sound_render(kind, sound_out_rate, buffer, capacity);
     SDL_ClearQueuedAudio(menu_audio);
     SDL_QueueAudio(menu_audio, buffer, (Uint32)m * 4);
+    /* The game's sound queue may hold the device paused for its cushion. */
+    SDL_PauseAudioDevice(menu_audio, 0);
     std::free(buffer);
 }
 
@@ -220,8 +247,16 @@ int save_shot(const char *file)
     SDL_Surface *s = SDL_CreateRGBSurfaceWithFormatFrom(framebuffer, w, h, 32, SHELL_STRIDE * 4,
                                                         SDL_PIXELFORMAT_RGB888);
     if (!s) return -1;
-    int r = SDL_SaveBMP_RW(s, SDL_RWFromFile(file, "wb"), 1);
+    /* Made in memory, then replaced whole like every other output. */
+    size_t capacity = (size_t)w * (size_t)h * 4 + 1024;
+    uint8_t *bmp = static_cast<uint8_t *>(std::malloc(capacity));
+    SDL_RWops *rw = bmp ? SDL_RWFromMem(bmp, (int)capacity) : nullptr;
+    int r = rw ? SDL_SaveBMP_RW(s, rw, 0) : -1;
+    Sint64 length = rw ? SDL_RWtell(rw) : -1;
+    if (rw) SDL_RWclose(rw);
     SDL_FreeSurface(s);
+    if (r == 0 && (length <= 0 || !file_replace_bytes(file, bmp, (size_t)length, nullptr, 0))) r = -1;
+    std::free(bmp);
     return r;
 }
 

@@ -55,8 +55,23 @@ int menu_sound_render(int kind, int rate, int16_t *out, int capacity);
 /* Battery RAM = 0xFF, then the version's save.srm over it. */
 void load_sram(void);
 /* Writes battery RAM when dirty, through a temporary file; clears the dirty
-** flag only after the rename. Nothing in a headless run. */
+** flag only after the rename. A failure prints one line on stderr and
+** keeps the flag. Nothing in a headless run. */
 void save_sram(void);
+
+/* The main loop's battery-RAM write, called after every game step with the
+** loop's clock in seconds: as save_sram, but while writes fail it tries
+** again at most once a second, and a run of failures is reported once, on
+** stderr and through shell_alert. */
+void save_sram_paced(double seconds);
+struct sram_pacing {
+    uint8_t failing;  /* the last write failed and was reported */
+    double retry_at;  /* no new try before this clock */
+};
+extern sram_pacing sram_pace;
+
+/* Shows a failure to the player: an error message box by default. */
+extern void (*shell_alert)(const char *text);
 /* Writes framebuffer as PNG (name ending in ".png") or BMP; 0 on success. */
 int save_shot(const char *file);
 /* The finishing-pass settings for a picture at scale and time seconds. */

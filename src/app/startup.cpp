@@ -48,13 +48,26 @@ static void connect_hooks(void)
     options_pack_list = texpack_list;
 }
 
+const char *startup_load_rom(const cli_options *o, const char **shown)
+{
+    *shown = settings.rom_path;
+    if (settings.rom_path[0]) return bus_load_rom(settings.rom_path);
+    if (!o->rom_too_long) return "no ROM selected";
+    *shown = o->rom_too_long;
+    return "the path is longer than 1023 bytes";
+}
+
 int SDL_main(int argc, char **argv)
 {
     connect_hooks();
     console_attach();
     if (char *path = SDL_GetBasePath()) {
-        settings_set_base(path);
+        /* Every data file's path starts with the folder; a cut one would
+        ** put them in another folder under merged names. */
+        bool fits = settings_set_base(path);
+        if (!fits) std::fprintf(stderr, "The program's folder path is longer than 1023 bytes: %s\n", path);
         SDL_free(path);
+        if (!fits) return 1;
     }
     char settings_path[1100];
     std::snprintf(settings_path, sizeof settings_path, "%ssettings.ini", base_dir);
@@ -81,9 +94,10 @@ int SDL_main(int argc, char **argv)
     if (!headless) return window_run(&o, settings_path);
 
     shell_headless = 1;
-    const char *error = settings.rom_path[0] ? bus_load_rom(settings.rom_path) : "no ROM selected";
+    const char *shown;
+    const char *error = startup_load_rom(&o, &shown);
     if (error) {
-        std::fprintf(stderr, "Could not load the game's ROM:\n%s\n\nPath: %s\n", error, settings.rom_path);
+        std::fprintf(stderr, "Could not load the game's ROM:\n%s\n\nPath: %s\n", error, shown);
         SDL_Quit();
         return 1;
     }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "audio_queue.h"
 #include "bus.h"
 #include "cheats.h"
 #include "input.h"
@@ -148,11 +149,11 @@ bool window_open(const window_run_args *args)
     want.format = AUDIO_S16LSB;
     want.channels = 2;
     want.samples = 1024;
+    audio_queue_reset();
     win.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (win.audio) {
+    /* The device starts playing once the sound queue holds its cushion. */
+    if (win.audio)
         sound_out_rate = have.freq;
-        SDL_PauseAudioDevice(win.audio, 0);
-    }
     menu_audio = win.audio;
     menu_sound = play_menu_sound;
 
@@ -369,10 +370,8 @@ static void queue_sound(void)
 {
     if (!win.audio)
         return;
-    if (SDL_GetQueuedAudioSize(win.audio) >= (Uint32)(sound_out_rate * 4 / 10))
-        return; /* over 100 ms waits: drop this step's sound */
     window_volume(sound_out, 2 * sound_out_count, settings.volume);
-    SDL_QueueAudio(win.audio, sound_out, (Uint32)sound_out_count * 4);
+    audio_queue_step(win.audio, sound_out, sound_out_count, sound_out_rate);
 }
 
 static void game_step(uint64_t now)
@@ -411,7 +410,7 @@ static void game_step(uint64_t now)
         }
     }
 
-    save_sram();
+    save_sram_paced((double)(SDL_GetPerformanceCounter() - win.loop_start) / (double)win.freq);
 
     char title[160];
     if (rewinding)
@@ -530,11 +529,11 @@ int window_run(const cli_options *o, const char *settings_path)
     if (!window_choose_rom(&args))
         return 0;
 
-    const char *error = settings.rom_path[0] ? bus_load_rom(settings.rom_path) : "no ROM selected";
+    const char *shown;
+    const char *error = startup_load_rom(o, &shown);
     if (error) {
         char text[1400];
-        std::snprintf(text, sizeof text, "Could not load the game's ROM:\n%s\n\nPath: %s", error,
-                      settings.rom_path);
+        std::snprintf(text, sizeof text, "Could not load the game's ROM:\n%s\n\nPath: %s", error, shown);
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Sandveil Recomp", text, nullptr);
         SDL_Quit();
         return 1;

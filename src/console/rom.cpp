@@ -99,16 +99,14 @@ bool rom_file_read(const char *path, uint8_t *target, char hex[41], const char *
             return false;
         }
     } else {
-        FILE *f = std::fopen(path, "rb");
+        uint64_t length = 0;
+        FILE *f = file_open_read(path, &length);
         if (!f) {
             std::snprintf(msg_open, sizeof msg_open, "cannot open %s", path);
             *message = msg_open;
             return false;
         }
-        long length = -1;
-        if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
-        bool ok = length == ROM_SIZE && std::fseek(f, 0, SEEK_SET) == 0 &&
-                  std::fread(target, 1, ROM_SIZE, f) == (size_t)ROM_SIZE;
+        bool ok = length == ROM_SIZE && std::fread(target, 1, ROM_SIZE, f) == (size_t)ROM_SIZE;
         std::fclose(f);
         if (!ok) {
             *message = msg_size;

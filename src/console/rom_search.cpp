@@ -5,6 +5,7 @@
 */
 #include "rom_search.h"
 
+#include "file_io.h"
 #include "rom.h"
 
 #include <algorithm>
@@ -42,10 +43,9 @@ bool ends_with_nocase(const std::string &name, const char *suffix, size_t min_le
 
 bool raw_rom_size(const char *path)
 {
-    FILE *f = std::fopen(path, "rb");
+    uint64_t length = 0;
+    FILE *f = file_open_read(path, &length);
     if (!f) return false;
-    long length = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
     std::fclose(f);
     return length == ROM_SIZE;
 }
@@ -83,7 +83,7 @@ bool downloads_folder_for(const char *home, const char *user_dirs, char *out, si
 {
     if (!home || !*home || size == 0) return false;
     std::string result = std::string(home) + "/Downloads";
-    if (FILE *f = user_dirs ? std::fopen(user_dirs, "r") : nullptr) {
+    if (FILE *f = user_dirs ? file_open_read(user_dirs, nullptr) : nullptr) {
         char line[1200];
         while (std::fgets(line, sizeof line, f)) {
             const char *key = "XDG_DOWNLOAD_DIR=";

@@ -214,7 +214,7 @@ int save_coverage(const char *base)
     game_file_name(name, sizeof name, "coverage.bin");
     char path[1100];
     if (std::snprintf(path, sizeof path, "%s%s", base ? base : "", name) >= (int)sizeof path) return 0;
-    if (FILE *f = std::fopen(path, "rb")) {
+    if (FILE *f = file_open_read(path, nullptr)) {
         static uint8_t old[RECOMP_BITMAP + 1];
         size_t got = std::fread(old, 1, sizeof old, f);
         std::fclose(f);

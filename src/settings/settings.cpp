@@ -206,6 +206,16 @@ int version_index(const char *id)
     return -1;
 }
 
+/* A path value that fits its 1024-byte field; a longer one is refused
+** whole, with a line on stderr, instead of being cut. */
+static bool path_fits(const char *key, const char *value)
+{
+    if (std::strlen(value) < SETTINGS_PATH_SIZE)
+        return true;
+    std::fprintf(stderr, "settings: %s is longer than %d bytes and was skipped\n", key, SETTINGS_PATH_SIZE - 1);
+    return false;
+}
+
 /* Applies one key=value line; false when no key of the table takes it. */
 static bool load_key(const char *key, const char *value)
 {
@@ -215,7 +225,8 @@ static bool load_key(const char *key, const char *value)
             if (!std::strncmp(key, "rom_", 4)) {
                 int v = version_index(key + 4);
                 if (v >= 0) {
-                    copy_text(settings.rom_by_version[v], SETTINGS_PATH_SIZE, value);
+                    if (path_fits(key, value))
+                        copy_text(settings.rom_by_version[v], SETTINGS_PATH_SIZE, value);
                     return true;
                 }
             }
@@ -236,6 +247,11 @@ static bool load_key(const char *key, const char *value)
             continue;
         switch (k.kind) {
         case K_TEXT:
+            /* A cut path would name another file. */
+            if (k.offset == offsetof(user_settings, rom_path) && !path_fits(key, value))
+                break;
+            copy_text(field(k), k.size, value);
+            break;
         case K_CODES:
             copy_text(field(k), k.size, value);
             break;
@@ -286,15 +302,38 @@ static void check_ranges(void)
     }
 }
 
+/* True when fgets got a whole line: it ends in a newline, or the file
+** ends right after it. Otherwise the rest of the line is read and dropped,
+** so its tail is never taken for a line of its own. */
+static bool whole_line(FILE *f, const char *line)
+{
+    size_t n = std::strlen(line);
+    if (n < SETTINGS_LINE_SIZE - 1 || line[n - 1] == '\n')
+        return true;
+    int c = std::fgetc(f);
+    if (c == '\n' || c == EOF)
+        return true;
+    while (c != '\n' && c != EOF)
+        c = std::fgetc(f);
+    return false;
+}
+
 void settings_load(const char *path)
 {
     input_defaults();
     outfit_defaults();
-    FILE *f = path ? std::fopen(path, "r") : nullptr;
+    FILE *f = file_open_read(path, nullptr);
     if (!f)
         return;
-    char line[1200];
+    char line[SETTINGS_LINE_SIZE];
+    int number = 0;
     while (std::fgets(line, sizeof line, f)) {
+        number++;
+        if (!whole_line(f, line)) {
+            std::fprintf(stderr, "settings: line %d of %s is longer than %d bytes and was skipped\n", number,
+                         path, SETTINGS_LINE_SIZE - 1);
+            continue;
+        }
         line[std::strcspn(line, "\r\n")] = 0;
         if (line[0] == '#' || line[0] == ';')
             continue;
@@ -377,16 +416,21 @@ bool settings_save(const char *path)
     return true;
 }
 
-void settings_set_base(const char *folder)
+bool settings_set_base(const char *folder)
 {
-    copy_text(base_dir, sizeof base_dir, folder ? folder : "");
+    if (!folder)
+        folder = "";
+    if (std::strlen(folder) >= sizeof base_dir)
+        return false;
+    copy_text(base_dir, sizeof base_dir, folder);
+    return true;
 }
 
 static bool file_opens(const char *path)
 {
     if (!path || !*path)
         return false;
-    FILE *f = std::fopen(path, "rb");
+    FILE *f = file_open_read(path, nullptr);
     if (!f)
         return false;
     std::fclose(f);
@@ -405,7 +449,10 @@ static void take_rom(int v, const char *path)
 
 bool settings_use_rom(const char *path)
 {
-    const game_version *g = path ? bus_rom_version(path) : nullptr;
+    /* A path that does not fit its field is never stored cut. */
+    if (!path || std::strlen(path) >= SETTINGS_PATH_SIZE)
+        return false;
+    const game_version *g = bus_rom_version(path);
     int v = g ? version_index(g->id) : -1;
     if (v < 0)
         return false;

@@ -11,6 +11,8 @@
 #include <cstdint>
 
 enum { SETTINGS_PATH_SIZE = 1024, SETTINGS_VERSIONS = 6, SETTINGS_ACTIONS = 11, SETTINGS_FIND_MAX = 32 };
+/* settings.ini is read through a buffer of this size: a longer line is skipped. */
+enum { SETTINGS_LINE_SIZE = 1200 };
 
 /* Booleans are one byte holding 0 or 1; ints are signed 32-bit. Field
 ** names are the settings.ini keys, except rom_by_version ("rom_us" to
@@ -103,8 +105,10 @@ static_assert(alignof(user_settings) >= std::atomic_ref<int32_t>::required_align
 extern char base_dir[SETTINGS_PATH_SIZE];
 
 /* Resets bindings and outfit, then reads the file at `path` into `settings`
-** and brings every value into range. A file that does not open leaves the
-** rest of the record as it was and checks nothing. */
+** and brings every value into range. A file that does not open (or is no
+** regular file) leaves the rest of the record as it was and checks nothing.
+** A line longer than SETTINGS_LINE_SIZE - 1 bytes, and a ROM path longer
+** than its field, are skipped whole with a line on stderr. */
 void settings_load(const char *path);
 
 /* Writes the whole record to `path`, replacing the old file only once the
@@ -112,12 +116,13 @@ void settings_load(const char *path);
 ** be written; the old file is then kept. */
 bool settings_save(const char *path);
 
-/* Copies `folder` (NULL counts as empty) into base_dir, at most 1023 bytes. */
-void settings_set_base(const char *folder);
+/* Copies `folder` (NULL counts as empty) into base_dir. False, leaving
+** base_dir as it was, when the folder is longer than 1023 bytes. */
+bool settings_set_base(const char *folder);
 
 /* Takes the ROM at `path`: stores it as its version's ROM and as rom_path
 ** and sets language. False, changing nothing, when the file is not a known
-** version or cannot be read. */
+** version, cannot be read or its path does not fit the field. */
 bool settings_use_rom(const char *path);
 
 /* Files the ROMs found in `folder` under their versions and picks rom_path

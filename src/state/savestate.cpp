@@ -82,21 +82,44 @@ void state_cpu_pack(uint8_t out[STATE_CPU_BLOCK_SIZE])
     out[485] = (uint8_t)(c.mmu_sr >> 8);
 }
 
-/* Fields the core uses as indexes or as fixed bit patterns. The model must
-** be the running one: the cycle tables it selects are host pointers and
-** are not in the block. */
+/* Every field of the block against what the running core can hold. The
+** model's constants (its masks, its cycle and shift extras, the reset's
+** cycles) must be the running core's own: the core adds them to cycle
+** counts and shifts by them, and the cycle tables they go with are host
+** pointers that no state carries. Fields the core keeps as fixed bit
+** patterns or small numbers must be one of them. Registers and addresses
+** take any value; so do the FPU and PMMU registers, which only the later
+** models read. */
 static bool cpu_block_fits(const m68k_cpu_state &c)
 {
-    return c.cpu_model == m68ki_cpu.cpu_model &&
-           c.address_mask == m68ki_cpu.address_mask &&
-           c.sr_mask == m68ki_cpu.sr_mask &&
+    const m68k_cpu_state &now = m68ki_cpu;
+    const bool model = c.cpu_model == now.cpu_model && c.address_mask == now.address_mask &&
+                       c.sr_mask == now.sr_mask && c.has_pmmu == now.has_pmmu &&
+                       c.bcc_b_not_taken_extra == now.bcc_b_not_taken_extra &&
+                       c.bcc_w_not_taken_extra == now.bcc_w_not_taken_extra &&
+                       c.dbcc_loop_extra == now.dbcc_loop_extra &&
+                       c.dbcc_expired_extra == now.dbcc_expired_extra &&
+                       c.scc_true_extra == now.scc_true_extra && c.movem_w_shift == now.movem_w_shift &&
+                       c.movem_l_shift == now.movem_l_shift && c.shift_count_shift == now.shift_count_shift &&
+                       c.reset_instr_extra == now.reset_instr_extra;
+    /* A reset's cycles wait to be charged until the next slice. */
+    const uint32_t reset = now.exception_cycle_row ? now.exception_cycle_row[0] : 0;
+    return model && (c.reset_cycles == 0 || c.reset_cycles == reset) &&
            c.ir <= 0xFFFF &&  /* indexes the cycle table */
-           c.stop_state <= 3 &&
+           c.sfc <= 7 && c.dfc <= 7 &&
+           (c.t1_word == 0 || c.t1_word == 0x8000) &&
+           (c.t0_word == 0 || c.t0_word == 0x4000) &&
            (c.s_word == 0 || c.s_word == 4) &&
            (c.m_word == 0 || c.m_word == 2) &&
            (c.int_mask & ~0x700u) == 0 &&
            (c.irq_level & ~0x700u) == 0 &&
-           c.run_mode <= 2;
+           c.stop_state <= 3 &&
+           c.instr_mode == 0 &&
+           c.run_mode <= 2 &&
+           (c.pmmu_enabled == 0 || (c.pmmu_enabled == 1 && c.has_pmmu)) &&
+           (c.fpu_just_reset == 0 || c.fpu_just_reset == 1) &&
+           c.virq_lines <= 0xFF &&
+           c.nmi_pending <= 1;
 }
 
 bool state_cpu_unpack(const uint8_t in[STATE_CPU_BLOCK_SIZE])

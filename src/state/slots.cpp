@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,15 +23,20 @@ enum { SLOT_DIR_SIZE = 1100, SLOT_PATH_SIZE = 1200, THUMB_MAX_W = 256, THUMB_MAX
 static char dir[SLOT_DIR_SIZE] = "states";
 static const uint8_t thumb_magic[4] = {'T', 'H', 'M', 'B'};
 
-void savestate_init(const char *base)
+bool savestate_init(const char *base)
 {
-    std::snprintf(dir, sizeof dir, "%sstates", base);
+    int k = base ? std::snprintf(dir, sizeof dir, "%sstates", base) : -1;
+    if (k >= 0 && (size_t)k < sizeof dir) return true;
+    /* Never a cut folder name: no slot can be used until a base fits. */
+    dir[0] = 0;
+    return false;
 }
 
 /* The version's folder. The version suffix goes on the last component
 ** only, so dots in the base folder's name do not move it. */
 static bool slot_folder(char *out, size_t size)
 {
+    if (!dir[0]) return false;
     const char *slash = std::strrchr(dir, '/');
     const char *leaf = slash ? slash + 1 : dir;
     char name[SLOT_DIR_SIZE];
@@ -44,6 +50,7 @@ static bool slot_folder(char *out, size_t size)
 
 static bool slot_path(char *out, int slot, const char *kind)
 {
+    if (slot < SLOT_FIRST || slot > SLOT_LAST) return false;
     char folder[SLOT_PATH_SIZE];
     if (!slot_folder(folder, sizeof folder)) return false;
     int k = std::snprintf(out, SLOT_PATH_SIZE, "%s/slot%d.%s", folder, slot, kind);
@@ -51,13 +58,23 @@ static bool slot_path(char *out, int slot, const char *kind)
 }
 
 /* Writes head then body to path through a temporary file in the same
-** folder; the old file stays when anything fails. Thumbnails fail quietly. */
+** folder; the old file stays when anything fails, and a line on stderr
+** says so. */
 static bool write_replacing(const char *path, const uint8_t *head, size_t head_n,
-                            const uint8_t *body, size_t body_n, bool quiet)
+                            const uint8_t *body, size_t body_n)
 {
     bool ok = file_replace_bytes(path, head, head_n, body, body_n);
-    if (!ok && !quiet) std::fprintf(stderr, "Could not write %s\n", path);
+    if (!ok) std::fprintf(stderr, "Could not write %s\n", path);
     return ok;
+}
+
+/* A new state never stands beside the thumbnail of an older one: when no
+** new thumbnail was written the old one goes, and when even that fails a
+** line on stderr says the slot's picture is stale. */
+static void drop_thumbnail(const char *path)
+{
+    if (std::remove(path) != 0 && errno != ENOENT)
+        std::fprintf(stderr, "Could not remove %s: it shows an older state\n", path);
 }
 
 static void put32(uint8_t *p, uint32_t v)
@@ -82,12 +99,16 @@ static uint32_t thumb_pixel(const uint32_t *p, int stride)
     return out;
 }
 
-static void write_thumbnail(int slot, const uint32_t *pixels, int width, int height, int stride)
+static void write_thumbnail(const char *path, const uint32_t *pixels, int width, int height, int stride)
 {
     int w = width > 0 ? width / 2 : 0, h = height > 0 ? height / 2 : 0;
     size_t count = (size_t)w * (size_t)h;
     uint8_t *body = count ? static_cast<uint8_t *>(std::malloc(count * 4)) : nullptr;
-    if (count && !body) return;
+    if (count && !body) {
+        std::fprintf(stderr, "Could not write %s\n", path);
+        drop_thumbnail(path);
+        return;
+    }
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++)
             put32(body + 4 * ((size_t)y * w + x),
@@ -96,8 +117,7 @@ static void write_thumbnail(int slot, const uint32_t *pixels, int width, int hei
     std::memcpy(header, thumb_magic, 4);
     put32(header + 4, (uint32_t)w);
     put32(header + 8, (uint32_t)h);
-    char path[SLOT_PATH_SIZE];
-    if (slot_path(path, slot, "thumb")) write_replacing(path, header, 12, body, count * 4, true);
+    if (!write_replacing(path, header, 12, body, count * 4)) drop_thumbnail(path);
     std::free(body);
 }
 
@@ -105,10 +125,13 @@ bool savestate_save(int slot, const uint32_t *pixels, int width, int height, int
 {
     static uint8_t buf[STATE_BUFFER_SIZE];
     size_t n = state_save(buf, sizeof buf);
-    char path[SLOT_PATH_SIZE];
-    if (!slot_path(path, slot, "state") || n == 0) return false;
-    if (!write_replacing(path, buf, n, nullptr, 0, false)) return false;
-    if (pixels) write_thumbnail(slot, pixels, width, height, stride);
+    char path[SLOT_PATH_SIZE], thumb[SLOT_PATH_SIZE];
+    if (!slot_path(path, slot, "state") || !slot_path(thumb, slot, "thumb") || n == 0) return false;
+    if (!write_replacing(path, buf, n, nullptr, 0)) return false;
+    if (pixels)
+        write_thumbnail(thumb, pixels, width, height, stride);
+    else
+        drop_thumbnail(thumb);
     return true;
 }
 
@@ -117,7 +140,7 @@ bool savestate_load(int slot)
     static uint8_t buf[STATE_BUFFER_SIZE];
     char path[SLOT_PATH_SIZE];
     if (!slot_path(path, slot, "state")) return false;
-    FILE *f = std::fopen(path, "rb");
+    FILE *f = file_open_read(path, nullptr);
     if (!f) return false;
     size_t n = std::fread(buf, 1, sizeof buf, f);
     std::fclose(f);
@@ -127,7 +150,7 @@ bool savestate_load(int slot)
 /* The thumbnail of a slot, or NULL when it is missing or unusable. */
 static uint32_t *read_thumbnail(const char *path, int32_t *width, int32_t *height)
 {
-    FILE *f = std::fopen(path, "rb");
+    FILE *f = file_open_read(path, nullptr);
     if (!f) return nullptr;
     uint8_t header[12];
     uint32_t *pixels = nullptr;

@@ -16,15 +16,24 @@ struct slot_info {
     uint32_t *pixels;   /* 0x00RRGGBB, row-major, owned by the record; or NULL */
 };
 
-/* The slot folder prefix becomes base + "states" (base ends in '/'). */
-void savestate_init(const char *base);
+/* The slots the player has. */
+enum { SLOT_FIRST = 1, SLOT_LAST = 9 };
 
-/* Saves the machine into the slot, with a thumbnail of pixels (0x00RRGGBB,
-** stride pixels per row) when not NULL. True when the state file was
-** written completely; a thumbnail that cannot be written does not count. */
+/* The slot folder prefix becomes base + "states" (base ends in '/'). False
+** when that does not fit (1099 bytes) or base is NULL: the prefix is never
+** cut, and no slot can be used until a base that fits is given. */
+bool savestate_init(const char *base);
+
+/* Saves the machine into slot 1 to 9, with a thumbnail of pixels
+** (0x00RRGGBB, stride pixels per row) when not NULL. True when the state
+** file was written completely; a thumbnail that cannot be written does not
+** count, but is reported on stderr like the state, and the slot's older
+** thumbnail is removed so it never passes for the new state's (also when
+** pixels is NULL). False for any other slot number. */
 bool savestate_save(int slot, const uint32_t *pixels, int width, int height, int stride);
 
-/* Loads the slot; false when it is missing or refused, machine unchanged. */
+/* Loads slot 1 to 9; false when it is missing, no regular file or refused,
+** or for any other slot number; the machine is then unchanged. */
 bool savestate_load(int slot);
 
 /* Fills info; true when the slot's state file exists. A missing or bad

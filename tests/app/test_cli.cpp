@@ -185,9 +185,19 @@ TEST(CliTest, UnknownWordsAreTheRomPathAndTheLastOneWins)
     EXPECT_STREQ(settings.rom_path, "5");
     EXPECT_EQ(p.o.headless, 7);
     EXPECT_EQ(p.o.rom_from_cli, 1);
+    // A path longer than the field is kept aside for the ROM load to refuse,
+    // never cut to name another file; a later path that fits replaces it.
     clear_globals();
-    p = parse({std::string(2000, 'r')});
-    EXPECT_EQ(std::strlen(settings.rom_path), 1023u);
+    std::string fits(1023, 'f'), longer(1024, 'r');
+    p = parse({fits, longer});
+    EXPECT_STREQ(settings.rom_path, "");
+    ASSERT_NE(p.o.rom_too_long, nullptr);
+    EXPECT_EQ(std::string(p.o.rom_too_long), longer);
+    EXPECT_EQ(p.o.rom_from_cli, 1);
+    clear_globals();
+    p = parse({longer, fits});
+    EXPECT_EQ(std::string(settings.rom_path), fits);
+    EXPECT_EQ(p.o.rom_too_long, nullptr);
 }
 
 TEST(CliTest, DefaultsOfTheToolRequests)

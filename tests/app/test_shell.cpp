@@ -157,6 +157,52 @@ TEST(ShellTest, BatteryRamFilesAreReplacedWholeAndOnlyWhenDirty)
     bus.sram_dirty = 0;
 }
 
+// The main loop's battery-RAM write: a save.srm that cannot be written is
+// reported once (stderr and the alert), not once a frame, and tried again at
+// most once a second while the battery RAM stays dirty.
+TEST(ShellTest, FailingBatteryRamWritesAreReportedOnceAndPaced)
+{
+    temp_base base;
+    std::vector<std::string> alerts;
+    static std::vector<std::string> *seen;
+    seen = &alerts;
+    void (*was)(const char *) = shell_alert;
+    shell_alert = [](const char *text) { seen->push_back(text); };
+    shell_headless = 0;
+    sram_pace = sram_pacing{};
+    // A folder stands where the temporary file would go.
+    std::filesystem::create_directory(base.path("save.srm.tmp"));
+    bus.sram_dirty = 1;
+    ::testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 60; frame++)  // one second of steps
+        save_sram_paced(frame / 60.0);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "could not write " + base.path("save.srm") + "\n");
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0], "could not write " + base.path("save.srm"));
+    EXPECT_EQ(bus.sram_dirty, 1);
+    // Writable again: no new try before a second has passed since the last.
+    std::filesystem::remove(base.path("save.srm.tmp"));
+    save_sram_paced(0.99);
+    EXPECT_FALSE(std::filesystem::exists(base.path("save.srm")));
+    ::testing::internal::CaptureStderr();
+    save_sram_paced(1.0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(std::filesystem::exists(base.path("save.srm")));
+    EXPECT_EQ(bus.sram_dirty, 0);
+    // A new failure after a success is reported again.
+    std::filesystem::create_directory(base.path("save.srm.tmp"));
+    bus.sram_dirty = 1;
+    ::testing::internal::CaptureStderr();
+    save_sram_paced(1.5);
+    save_sram_paced(3.0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "could not write " + base.path("save.srm") + "\n");
+    EXPECT_EQ(alerts.size(), 2u);
+    bus.sram_dirty = 0;
+    sram_pace = sram_pacing{};
+    shell_alert = was;
+}
+
 TEST(ShellTest, ShotFormatFollowsTheExactEnding)
 {
     temp_base base;

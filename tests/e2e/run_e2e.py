@@ -14,6 +14,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 PROGRAM, CART_DIR, CASE = sys.argv[1], sys.argv[2], sys.argv[3]
 CART = os.path.join(CART_DIR, "sandveil-test-us.bin")
@@ -24,6 +25,7 @@ def check(cond, what):
     if not cond:
         failures.append(what)
         print("FAIL:", what)
+    return cond
 
 
 class Place:
@@ -133,8 +135,9 @@ def case_failures():
     code, out, err = p.run("missing.bin", "--headless", "5")
     check(code == 1 and err.startswith("Could not load the game's ROM:\n") and
           err.endswith("\n\nPath: missing.bin\n"), f"bad ROM: {code} {err!r}")
+    # The run goes on from the reset and reports the failure in its exit code.
     code, out, err = p.run(CART, "--headless", "5", "--load", "7")
-    check(code == 0 and "could not load slot 7\n" in err and "ran 5 frames" in out,
+    check(code == 1 and "could not load slot 7\n" in err and "ran 5 frames" in out,
           f"broken slot: {code} {err!r}")
     # A missing option argument makes the option word the ROM path.
     code, _, err = p.run("--headless", "5", CART, "--shot")
@@ -422,6 +425,138 @@ def case_bench():
                                   r"\(scaling layers [0-9.]+, sprites [0-9.]+ \+ [0-9.]+, compositing [0-9.]+\), "
                                   r"finishing [0-9.]+$", out, re.M), f"bench: {code} {out!r}")
     check(struct.unpack(">II", p.read("b.png")[16:24]) == (640, 448), "the bench shot is not the HD picture")
+    p.close()
+
+
+def case_exitcodes():
+    """Every failure of a headless run shows in its exit status."""
+    p = Place()
+    with open(p.path("blocker"), "w") as f:
+        f.write("a file where the slot folder would be")
+    cases = [
+        ([], 0, None),
+        (["--save-to", "2", "--shot", "ok.png", "--wav", "ok.wav", "--dump", "ok.bin"], 0, None),
+        (["--load", "7"], 1, "could not load slot 7\n"),
+        (["--load", "-1"], 1, "could not load slot -1\n"),
+        (["--load", "10"], 1, "could not load slot 10\n"),
+        (["--save-to", "-1"], 1, "could not save slot -1\n"),
+        (["--save-to", "10"], 1, "could not save slot 10\n"),
+        (["--states-base", p.path("blocker"), "--save-to", "3"], 1, "could not save slot 3\n"),
+        (["--shot", "nodir/s.png"], 1, "could not save nodir/s.png\n"),
+        (["--shot", "nodir/s.bmp"], 1, "could not save nodir/s.bmp\n"),
+        (["--shots", "2", "nodir"], 1, "could not save nodir/00000.png\n"),
+        (["--wav", "nodir/a.wav"], 1, "could not save nodir/a.wav\n"),
+        (["--dump", "nodir/d.bin"], 1, "could not save nodir/d.bin\n"),
+        (["--hash-log", "nodir/h.txt"], 1, "could not save nodir/h.txt\n"),
+        # The replay applies no RAM codes: holding the frame counter's low
+        # byte makes it differ.
+        (["--poke", "FF0003:00", "--state-check", "1", "4"], 1, None),
+    ]
+    for opts, want, message in cases:
+        code, out, err = p.run(CART, "--headless", "5", *opts)
+        check(code == want and "ran 5 frames" in out, f"{opts}: exit code {code}, stderr {err!r}")
+        if message:
+            check(message in err, f"{opts}: stderr {err!r}")
+        if "--state-check" in opts:
+            check("REPLAY DIFFERS" in out, f"{opts}: {out!r}")
+    left = sorted(os.listdir(p.path("states")))
+    check(left == ["slot2.state", "slot2.thumb"], f"slot files {left}")
+    p.close()
+
+
+def in_full_disk(p, kib, script):
+    """Runs a shell script with $D a folder on a tmpfs of that many KiB (a
+    mount namespace of its own, so nothing needs cleaning up), from p's
+    folder; False when the machine allows no such mount."""
+    probe = subprocess.run(["unshare", "-rm", "sh", "-c", "mount -t tmpfs -o size=4k tmpfs /mnt"],
+                           capture_output=True)
+    if probe.returncode != 0:
+        return False
+    full = f'D=$(mktemp -d) && mount -t tmpfs -o size={kib}k tmpfs "$D" && {script}'
+    subprocess.run(["unshare", "-rm", "sh", "-c", full], cwd=p.dir, timeout=300)
+    return True
+
+
+def case_outputs():
+    """--wav, --dump and --hash-log replace their files whole: a killed run
+    or a full disk leaves the old files as they were."""
+    p = Place()
+    old = {"a.wav": b"old WAV", "h.txt": b"old log\n", "d.bin": b"old dump"}
+    for name, data in old.items():
+        with open(p.path(name), "wb") as f:
+            f.write(data)
+    # Killed in the middle of a long run.
+    proc = subprocess.Popen([p.exe, CART, "--headless", "1000000", "--wav", "a.wav", "--hash-log", "h.txt",
+                             "--dump", "d.bin"], cwd=p.dir, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(1.5)  # well under way
+    proc.kill()
+    proc.wait()
+    for name, data in old.items():
+        check(p.read(name) == data, f"killed run: {name} is {len(p.read(name))} bytes")
+
+    # A full disk: a 128 KiB tmpfs holds none of the three.
+    os.mkdir(p.path("old"))
+    for name, data in old.items():
+        with open(p.path("old/" + name), "wb") as f:
+            f.write(data)
+    script = ('cp old/* "$D"/ && '
+              f'"{p.exe}" "{CART}" --headless 600 --wav "$D/a.wav" --hash-log "$D/h.txt" --dump "$D/d.bin" '
+              '>out.txt 2>err.txt; echo $? >rc.txt; mkdir -p after && cp "$D"/* after/; ls -A "$D" >left.txt')
+    if in_full_disk(p, 128, script) and check(os.path.exists(p.path("rc.txt")), "full disk: no run"):
+        code = int(p.read("rc.txt"))
+        err = p.read("err.txt").decode()
+        check(code == 1, f"full disk: exit code {code}")
+        for name, data in old.items():
+            check(re.search(rf"^could not save \S+/{re.escape(name)}$", err, re.M),
+                  f"full disk: no message for {name} in {err!r}")
+            check(p.read("after/" + name) == data, f"full disk: {name} changed")
+        check(sorted(p.read("left.txt").decode().split()) == sorted(old), "full disk: temporary files left")
+    else:
+        print("no tmpfs mount here: the full disk is left to the unit tests")
+    p.close()
+
+
+def case_paths():
+    """Paths longer than their buffers are refused with a message, never cut
+    to name another file or folder."""
+    p = Place()
+    # A ROM path of 1,033 characters whose first 1,023 name the cartridge.
+    deep = p.dir
+    while len(deep) < 1023 - 220:
+        deep = os.path.join(deep, "r" * 200)
+    deep = os.path.join(deep, "r" * (1023 - len(deep) - 1 - len("/game.bin")))
+    os.makedirs(deep)
+    cut = os.path.join(deep, "game.bin")
+    check(len(cut) == 1023, f"cut path is {len(cut)} long")
+    shutil.copy(CART, cut)
+    rom = cut + "0123456789"
+    code, out, err = p.run(rom, "--headless", "5")
+    check(code == 1 and err == "Could not load the game's ROM:\nthe path is longer than 1023 bytes\n\nPath: "
+          + rom + "\n", f"long ROM path: {code} {err[:120]!r}")
+    check("ran 5 frames" not in out, "long ROM path: the cut path ran")
+
+    # A program folder 1,129 characters deep.
+    folder = p.dir
+    while len(folder) < 1129 - 210:
+        folder = os.path.join(folder, "p" * 200)
+    folder = os.path.join(folder, "p" * (1129 - len(folder) - 1))
+    os.makedirs(folder)
+    exe = os.path.join(folder, "sandveil-test")
+    shutil.copy2(PROGRAM, exe)
+    before = sorted(os.path.relpath(os.path.join(d, n), p.dir) for d, _, ns in os.walk(p.dir) for n in ns)
+    r = subprocess.run([exe, CART, "--headless", "5", "--save-to", "1"], cwd=p.dir, capture_output=True,
+                       text=True, timeout=300)
+    after = sorted(os.path.relpath(os.path.join(d, n), p.dir) for d, _, ns in os.walk(p.dir) for n in ns)
+    check(r.returncode == 1 and r.stderr.startswith("The program's folder path is longer than 1023 bytes: "),
+          f"deep program folder: {r.returncode} {r.stderr[:100]!r}")
+    check(after == before, f"deep program folder wrote {sorted(set(after) - set(before))}")
+
+    # A slot folder too long for the slot paths.
+    code, _, err = p.run(CART, "--headless", "5", "--states-base", p.dir + "/" + "s" * 1100, "--save-to", "1")
+    check(code == 1 and "--states-base: the folder's path is too long" in err and "could not save slot 1" in err,
+          f"long --states-base: {code} {err[:200]!r}")
+    check(not os.path.exists(p.path("states")) or os.listdir(p.path("states")) == [],
+          "long --states-base wrote into the default slot folder")
     p.close()
 
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -389,10 +390,74 @@ TEST_F(Settings, LinesThatAreNotSettingsAreSkipped)
     EXPECT_EQ(settings.volume, 100);
     EXPECT_STREQ(settings.texture_pack, "\xc3\x28\xff pack");
     EXPECT_EQ(settings.state_slot, 3);
-    EXPECT_EQ(std::strlen(settings.cheat_codes), sizeof settings.cheat_codes - 1);
+    // Lines longer than the reader's buffer are skipped whole.
+    EXPECT_STREQ(settings.cheat_codes, "");
     EXPECT_EQ(settings.window_scale, 4);
     EXPECT_EQ(settings.rewind_mb, 128);
     EXPECT_EQ(settings.fullscreen, 0);
+}
+
+// A line longer than the reader's 1200-byte buffer is skipped whole: its
+// tail is never read as a line of its own.
+TEST_F(Settings, OverlongLinesAreSkippedWhole)
+{
+    const size_t limit = SETTINGS_LINE_SIZE - 1;
+    struct {
+        size_t length;  // of the whole line, without its newline
+        const char *ending;
+        bool taken;
+    } cases[] = {
+        {limit - 1, "\n", true}, {limit, "\n", true},     {limit, "", true},
+        {limit - 1, "\r\n", true}, {limit, "\r\n", false}, {limit + 1, "\n", false},
+        {SETTINGS_LINE_SIZE * 2 - 1, "\n", false},         {10 * 1024 * 1024, "\n", false},
+    };
+    for (const auto &c : cases) {
+        settings = startup;
+        // texture_pack=xxx...volume=7: the tail names another key.
+        std::string head = "texture_pack=", tail = "volume=7";
+        std::string line = head + std::string(c.length - head.size() - tail.size(), 'x') + tail;
+        load_text("state_slot=4\n" + line + c.ending + (std::strlen(c.ending) ? "rewind_mb=96\n" : ""));
+        EXPECT_EQ(settings.volume, 100) << c.length << " bytes";
+        EXPECT_EQ(settings.state_slot, 4) << c.length;
+        if (std::strlen(c.ending)) {
+            EXPECT_EQ(settings.rewind_mb, 96) << c.length << " bytes: the next line";
+        }
+        EXPECT_EQ(settings.texture_pack[0] == 'x', c.taken) << c.length;
+    }
+}
+
+// A ROM path that does not fit its 1024-byte field is refused whole, never
+// cut to a shorter path that may name another file.
+TEST_F(Settings, OverlongRomPathsAreRefusedNeverCut)
+{
+    std::string fits = "/" + std::string(1022, 'p'), longer = fits + "q";
+    load_text("rom_path=" + fits + "\nrom_de=" + fits + "\n");
+    EXPECT_EQ(std::string(settings.rom_path), fits);
+    EXPECT_EQ(std::string(settings.rom_by_version[3]), fits);
+    load_text("rom_path=/short.md\nrom_path=" + longer + "\nrom_de=/de.md\nrom_de=" + longer + "\n");
+    EXPECT_STREQ(settings.rom_path, "/short.md");
+    EXPECT_STREQ(settings.rom_by_version[3], "/de.md");
+    EXPECT_FALSE(settings_use_rom(longer.c_str()));
+    EXPECT_STREQ(settings.rom_path, "/short.md");
+}
+
+// settings.ini behind a symbolic link: the link's target is replaced, the
+// link stays, and the file keeps its mode.
+TEST_F(Settings, SavingThroughALinkKeepsTheLinkAndTheMode)
+{
+    std::string target = temp_path("target.ini"), link = temp_path("link.ini");
+    std::remove(link.c_str());
+    write_file(target, "volume=50\n");
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    settings.volume = 33;
+    ASSERT_TRUE(settings_save(link.c_str()));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_NE(read_file(target).find("volume=33\n"), std::string::npos);
+    EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::remove(link.c_str());
+    std::remove(target.c_str());
 }
 
 TEST_F(Settings, TextIsCutToItsField)
@@ -501,15 +566,19 @@ TEST_F(Settings, VersionIndexIsExact)
     EXPECT_EQ(version_index(nullptr), -1);
 }
 
-TEST_F(Settings, BaseFolderIsCopiedAndCut)
+TEST_F(Settings, BaseFolderIsCopiedOrRefusedNeverCut)
 {
-    settings_set_base("/opt/sandveil/");
+    EXPECT_TRUE(settings_set_base("/opt/sandveil/"));
     EXPECT_STREQ(base_dir, "/opt/sandveil/");
-    settings_set_base(nullptr);
+    EXPECT_TRUE(settings_set_base(nullptr));
     EXPECT_STREQ(base_dir, "");
-    std::string longer(3000, 'b');
-    settings_set_base(longer.c_str());
-    EXPECT_EQ(std::strlen(base_dir), 1023u);
+    std::string fits(1023, 'b');
+    EXPECT_TRUE(settings_set_base(fits.c_str()));
+    EXPECT_EQ(std::string(base_dir), fits);
+    std::string longer(1024, 'c');
+    EXPECT_FALSE(settings_set_base(longer.c_str()));
+    EXPECT_EQ(std::string(base_dir), fits);
+    settings_set_base("");
 }
 
 // Copies of the test cartridges, one per version id, identified by SHA-1.

@@ -258,6 +258,30 @@ TEST(SaveState, RefusedLoadsLeaveTheMachineAlone)
         {"instruction word past 16 bits", [cpu](auto &s) { put_le32(s, cpu + 188, 0x10000); }},
         {"address mask", [cpu](auto &s) { put_le32(s, cpu + 388, 0xFFFFFFFF); }},
         {"status register mask", [cpu](auto &s) { put_le32(s, cpu + 392, 0xFFFF); }},
+        // The model's constants are the running core's, never the file's: the
+        // core adds them to cycle counts and shifts by them.
+        {"reset cycles not the model's", [cpu](auto &s) { put_le32(s, cpu + 416, 0x7FFFFFFF); }},
+        {"reset cycles one off", [cpu](auto &s) { put_le32(s, cpu + 416, m68ki_cpu.exception_cycle_row[0] + 1); }},
+        {"Bcc.B not-taken extra", [cpu](auto &s) { put_le32(s, cpu + 420, 0x80000000); }},
+        {"Bcc.W not-taken extra", [cpu](auto &s) { put_le32(s, cpu + 424, 0x7FFFFFFF); }},
+        {"DBcc loop extra", [cpu](auto &s) { put_le32(s, cpu + 428, (uint32_t)-4); }},
+        {"DBcc expired extra", [cpu](auto &s) { put_le32(s, cpu + 432, 6); }},
+        {"Scc true extra", [cpu](auto &s) { put_le32(s, cpu + 436, 0); }},
+        {"MOVEM word shift", [cpu](auto &s) { put_le32(s, cpu + 440, 200); }},
+        {"MOVEM long shift", [cpu](auto &s) { put_le32(s, cpu + 444, 200); }},
+        {"shift count shift", [cpu](auto &s) { put_le32(s, cpu + 448, 200); }},
+        {"RESET instruction extra", [cpu](auto &s) { put_le32(s, cpu + 452, 0xFFFFFFFF); }},
+        {"PMMU on a model without one", [cpu](auto &s) { put_le32(s, cpu + 404, 1); }},
+        {"PMMU enabled without one", [cpu](auto &s) { put_le32(s, cpu + 408, 1); }},
+        {"FPU reset flag", [cpu](auto &s) { put_le32(s, cpu + 412, 2); }},
+        // Fields the core holds as fixed bit patterns or small numbers.
+        {"source function code", [cpu](auto &s) { put_le32(s, cpu + 172, 8); }},
+        {"destination function code", [cpu](auto &s) { put_le32(s, cpu + 176, 0x100); }},
+        {"trace word T1", [cpu](auto &s) { put_le32(s, cpu + 332, 0x4000); }},
+        {"trace word T0", [cpu](auto &s) { put_le32(s, cpu + 336, 1); }},
+        {"instruction mode", [cpu](auto &s) { put_le32(s, cpu + 396, 1); }},
+        {"virtual interrupt lines", [cpu](auto &s) { put_le32(s, cpu + 456, 0x100); }},
+        {"NMI pending", [cpu](auto &s) { put_le32(s, cpu + 460, 2); }},
         {"VDP line past the frame", [](auto &s) { put_le32(s, VDP_LINE, 313); }},
         {"VDP line negative", [](auto &s) { put_le32(s, VDP_LINE, 0xFFFFFFFF); }},
         {"line counter past 8 bits", [](auto &s) { put_le32(s, VDP_HINT, 256); }},
@@ -311,6 +335,14 @@ TEST(SaveState, ValuesAtTheirLimitsLoad)
     put_le32(s, cpu + 372, 0x700);
     put_le32(s, cpu + 400, 2);
     put_le32(s, cpu + 188, 0xFFFF);
+    put_le32(s, cpu + 416, m68ki_cpu.exception_cycle_row[0]);  // a reset waiting to be charged
+    put_le32(s, cpu + 172, 7);
+    put_le32(s, cpu + 176, 7);
+    put_le32(s, cpu + 332, 0x8000);
+    put_le32(s, cpu + 336, 0x4000);
+    put_le32(s, cpu + 412, 1);
+    put_le32(s, cpu + 456, 0xFF);
+    put_le32(s, cpu + 460, 1);
     s[STATE_OFF_Z80_RESET] = 0xFF;
     // Every masked field of the VDP, Z80 and PSG records at all ones; the
     // range-checked ones at the edge of their range.
@@ -335,6 +367,9 @@ TEST(SaveState, ValuesAtTheirLimitsLoad)
     EXPECT_EQ(m68ki_cpu.m_word, 2u);
     EXPECT_EQ(m68ki_cpu.int_mask, 0x700u);
     EXPECT_EQ(m68ki_cpu.ir, 0xFFFFu);
+    EXPECT_EQ(m68ki_cpu.reset_cycles, m68ki_cpu.exception_cycle_row[0]);
+    EXPECT_EQ(m68ki_cpu.virq_lines, 0xFFu);
+    EXPECT_EQ(m68ki_cpu.nmi_pending, 1u);
     EXPECT_EQ(bus.z80_reset, 1);  // a line is one bit
     for (int i = 0; i < 64; i++) EXPECT_EQ(vdp.cram[i], 0x0EEE);
     for (int i = 0; i < 40; i++) EXPECT_EQ(vdp.vsram[i], 0x07FF);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -252,6 +253,76 @@ TEST_F(Slots, UnwritableFolderFailsAndKeepsNothingHalfWritten)
     EXPECT_FALSE(savestate_load(1));
     slot_info info;
     EXPECT_FALSE(savestate_info(1, &info));
+}
+
+TEST_F(Slots, OnlySlotsOneToNineAreUsed)
+{
+    uint32_t px[4 * 4] = {};
+    for (int slot : {0, -1, 10, 100, -2147483647 - 1}) {
+        EXPECT_FALSE(savestate_save(slot, px, 4, 4, 4)) << slot;
+        EXPECT_FALSE(savestate_load(slot)) << slot;
+        slot_info info;
+        EXPECT_FALSE(savestate_info(slot, &info)) << slot;
+    }
+    for (const char *name : {"slot0.state", "slot-1.state", "slot10.state", "slot0.thumb", "slot-1.thumb"})
+        EXPECT_FALSE(file_exists(base + "states/" + name)) << name;
+    EXPECT_TRUE(savestate_save(1, px, 4, 4, 4));
+    EXPECT_TRUE(savestate_save(9, px, 4, 4, 4));
+}
+
+TEST_F(Slots, AThumbnailThatCannotBeWrittenIsReportedAndTheOldOneGoes)
+{
+    uint32_t px[8 * 8] = {};
+    ASSERT_TRUE(savestate_save(2, px, 8, 8, 8));
+    std::string thumb = base + "states/slot2.thumb";
+    ASSERT_TRUE(file_exists(thumb));
+    // The thumbnail's temporary file cannot be made: a folder stands there.
+    ASSERT_EQ(::mkdir((thumb + ".tmp").c_str(), 0755), 0);
+    bus.ram[0] ^= 0xFF;
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(savestate_save(2, px, 8, 8, 8));
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "Could not write " + thumb + "\n");
+    EXPECT_EQ(read_file(base + "states/slot2.state"), machine());
+    EXPECT_FALSE(file_exists(thumb));  // no older picture beside the new state
+    slot_info info;
+    EXPECT_TRUE(savestate_info(2, &info));
+    EXPECT_EQ(info.pixels, nullptr);
+    ::rmdir((thumb + ".tmp").c_str());
+
+    // Saved without a picture, a slot keeps no older one either.
+    ASSERT_TRUE(savestate_save(2, px, 8, 8, 8));
+    ASSERT_TRUE(file_exists(thumb));
+    EXPECT_TRUE(savestate_save(2, nullptr, 0, 0, 0));
+    EXPECT_FALSE(file_exists(thumb));
+}
+
+TEST_F(Slots, FifosAndFoldersAreNoSlotFiles)
+{
+    uint32_t px[8 * 8] = {};
+    ASSERT_TRUE(savestate_save(3, px, 8, 8, 8));
+    ASSERT_TRUE(savestate_save(4, px, 8, 8, 8));
+    std::string d = base + "states/";
+    std::remove((d + "slot3.state").c_str());
+    std::remove((d + "slot4.thumb").c_str());
+    ASSERT_EQ(::mkfifo((d + "slot3.state").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((d + "slot4.thumb").c_str(), 0644), 0);
+    std::remove((d + "slot5.state").c_str());
+    ASSERT_EQ(::mkdir((d + "slot5.state").c_str(), 0755), 0);
+    std::vector<uint8_t> before = machine();
+    // Reads in a child, so that a blocked open cannot hang the test.
+    pid_t pid = fork();
+    if (pid == 0) {
+        alarm(10);
+        slot_info info;
+        bool ok = !savestate_load(3) && !savestate_load(5) && savestate_info(4, &info) && !info.pixels;
+        savestate_info_free(&info);
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(machine(), before);
 }
 
 }  // namespace

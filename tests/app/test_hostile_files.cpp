@@ -1,0 +1,129 @@
+// Every reader of a user file, given a FIFO or a folder where its file
+// should be: each refuses it at once with its own failure (no hang, no
+// huge allocation) and leaves what it fills as a missing file would.
+#include <gtest/gtest.h>
+
+#include "hostile_fs.h"
+
+#include "bus.h"
+#include "instr_hook.h"
+#include "png.h"
+#include "rom.h"
+#include "rom_search.h"
+#include "settings.h"
+#include "shell.h"
+#include "slots.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+const user_settings initial_settings = settings;
+
+struct reader_case {
+    const char *name;
+    const char *file;  // in the base folder, where the hostile entry goes
+    bool (*refused)(const std::string &base);
+};
+
+bool all_ff(void)
+{
+    for (uint8_t b : bus.sram)
+        if (b != 0xFF) return false;
+    return true;
+}
+
+const reader_case readers[] = {
+    {"settings.ini", "settings.ini",
+     [](const std::string &b) {
+         settings.volume = 42;
+         settings_load((b + "settings.ini").c_str());
+         return settings.volume == 42;
+     }},
+    {"ROM", "game.md",
+     [](const std::string &b) {
+         const char *e = bus_load_rom((b + "game.md").c_str());
+         return e && std::strncmp(e, "cannot open", 11) == 0;
+     }},
+    {"zipped ROM", "game.zip",
+     [](const std::string &b) { return bus_load_rom((b + "game.zip").c_str()) != nullptr; }},
+    {"ROM path check", "game.md",
+     [](const std::string &b) {
+         std::snprintf(settings.rom_path, sizeof settings.rom_path, "%sgame.md", b.c_str());
+         return !settings_have_rom();
+     }},
+    {"ROM search, raw", "game.bin",
+     [](const std::string &b) {
+         static char found[4][ROM_PATH_SIZE];
+         return rom_files_in(b.c_str(), found, 4) == 0;
+     }},
+    {"ROM search, zip", "game.zip",
+     [](const std::string &b) {
+         static char found[4][ROM_PATH_SIZE];
+         return rom_files_in(b.c_str(), found, 4) == 0;
+     }},
+    {"user-dirs.dirs", "user-dirs.dirs",
+     [](const std::string &b) {
+         char out[256];
+         return downloads_folder_for("/home/someone", (b + "user-dirs.dirs").c_str(), out, sizeof out) &&
+                std::strcmp(out, "/home/someone/Downloads") == 0;
+     }},
+    {"slot state", "states/slot1.state", [](const std::string &) { return !savestate_load(1); }},
+    {"slot thumbnail", "states/slot1.thumb",
+     [](const std::string &b) {
+         FILE *f = std::fopen((b + "states/slot1.state").c_str(), "wb");
+         if (f) std::fclose(f);
+         slot_info info;
+         bool ok = savestate_info(1, &info) && !info.pixels;
+         savestate_info_free(&info);
+         return ok;
+     }},
+    {"save.srm", "save.srm",
+     [](const std::string &) {
+         std::memset(bus.sram, 0, sizeof bus.sram);
+         load_sram();
+         return all_ff();
+     }},
+    {"menu_sounds.cache", "menu_sounds.cache",
+     [](const std::string &) {
+         load_menu_sounds();
+         return menu_pcm[0] == nullptr && menu_pcm_frames[0] == 0;
+     }},
+    {"coverage.bin", "coverage.bin",
+     [](const std::string &b) {
+         save_coverage(b.c_str());
+         return true;  // merged nothing, and came back
+     }},
+    {"PNG", "picture.png",
+     [](const std::string &b) {
+         int w = 0, h = 0;
+         uint32_t *px = png_read((b + "picture.png").c_str(), &w, &h);
+         return px == nullptr && w == 0 && h == 0;
+     }},
+};
+
+TEST(HostileFiles, EveryReaderRefusesFifosAndFolders)
+{
+    for (const char *kind : {"FIFO", "folder"}) {
+        for (const reader_case &r : readers) {
+            std::string base = hostile_folder("readers");
+            ::mkdir((base + "states").c_str(), 0755);
+            std::string at = base + r.file;
+            int made = std::strcmp(kind, "FIFO") == 0 ? ::mkfifo(at.c_str(), 0644) : ::mkdir(at.c_str(), 0755);
+            ASSERT_EQ(made, 0) << at;
+            // In a child: a reader that blocks on the FIFO is killed, not waited for.
+            int result = run_apart([&] {
+                settings = initial_settings;
+                settings_set_base(base.c_str());
+                savestate_init(base.c_str());
+                game = game_version_by_id("us");
+                return r.refused(base);
+            });
+            EXPECT_EQ(result, 0) << r.name << " with a " << kind << " at " << r.file
+                                 << (result == 2 ? ": blocked" : result == 3 ? ": crashed" : ": not refused");
+        }
+    }
+}
+
+} // namespace
