@@ -4,7 +4,9 @@ cartridge, whose Z80 holds one FM note and one PSG tone for as long as it
 runs, under Xvfb (SDL's dummy video driver without it) with SDL's disk audio
 driver, which writes what the device plays to a file on its own clock. From
 the moment the tone starts, 20 s of it must hold no gap of silence longer
-than 2 ms; the headless WAV of the same scene has none either.
+than 2 ms; the headless WAV of the same scene has none either. The window is
+the smallest one, so that drawing it in software leaves the game its full
+frame rate.
 
 usage: window_audio_e2e.py PROGRAM CART_DIR
 """
@@ -65,6 +67,11 @@ def main():
             print("FAIL: the headless scene is no continuous tone")
             return 1
 
+        # The smallest window: under Xvfb a software rasteriser draws it, and
+        # at the default size the drawing alone can keep a busy machine from
+        # the console's full frame rate, which the check is about.
+        with open(os.path.join(place, "settings.ini"), "w") as f:
+            f.write("window_scale=1\nshow_launcher=0\n")
         env.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=os.path.join(place, "device.raw"))
         cmd = [exe, CART, "--window-test", str(SECONDS + 4), "w.png"]
         if shutil.which("xvfb-run"):

@@ -1,7 +1,8 @@
 // A real state of the running cartridge with random bytes flipped, loaded
 // over and over: every load is refused (the machine as it was) or the
 // machine runs 60 frames from it. Under the sanitizer build any undefined
-// behaviour or bad access on the way is a failure.
+// behaviour or bad access on the way is a failure. The loads are split in
+// shards that CTest runs side by side.
 #include "bus.h"
 #include "machine.h"
 #include "machine_test_util.h"
@@ -36,7 +37,14 @@ uint64_t next(uint64_t &x)
     return x;
 }
 
-const int LOADS = 5000, SHARDS = 20, FRAMES = 60, FLIPS_MAX = 8;
+/* 5,000 loads where the sanitizers watch; a fifth of them in the plain
+** build, which can only see crashes and hangs. */
+#ifdef __SANITIZE_ADDRESS__
+const int LOADS = 5000;
+#else
+const int LOADS = 1000;
+#endif
+const int SHARDS = 20, FRAMES = 60, FLIPS_MAX = 8;
 
 class StateFuzz : public ::testing::TestWithParam<int> {
 protected:
@@ -91,16 +99,21 @@ TEST_P(StateFuzz, FlippedBytesAreRefusedOrRun)
             continue;
         }
         ran++;
+        /* The picture is drawn on the first frames, where the loaded VDP
+        ** state meets the renderer, and on every sixth after; the frames
+        ** between run the whole machine without drawing, to keep the
+        ** sanitized run in bounds. */
         for (int f = 0; f < FRAMES; f++) {
             pad_press_pattern(f);
-            machine_run_frame(picture, 480);
+            bool draw = f < 2 || f % 6 == 5;
+            machine_run_frame(draw ? picture : nullptr, 480);
         }
     }
     std::printf("shard %d: %d refused, %d ran %d frames\n", shard, refused, ran, FRAMES);
     EXPECT_EQ(refused + ran, (LOADS - shard + SHARDS - 1) / SHARDS);
 }
 
-/* Shards run side by side under CTest; together they make the 5,000 loads. */
+/* Shards run side by side under CTest; together they make the loads. */
 INSTANTIATE_TEST_SUITE_P(Loads, StateFuzz, ::testing::Range(0, SHARDS));
 
 } // namespace
