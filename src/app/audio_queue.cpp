@@ -9,17 +9,21 @@
 
 #include "sound.h"
 
-audio_queue_state audio_queue = {-1.0, 0.0};
+audio_queue_state audio_queue = {-1.0, 0.0, 0.0};
 
 /* The smoothing of the measured fill: the device drains whole buffers, so
 ** one reading swings by a buffer; a few steps' mean is what matters. */
 static const double FILL_WEIGHT = 0.125;
-/* The fill distance from the middle at which the stretch is at its limit. */
+/* The fill's distance from the target at which the stretch is at its limit. */
 static const double FULL_STRETCH_MS = 8.0;
+/* How fast the clock estimate follows a lasting distance: at the full
+** distance, this much a step (about 0.2% a second); slow beside the fill
+** control, so the two do not fight. */
+static const double CLOCK_STEP = 3e-5;
 
 void audio_queue_reset(void)
 {
-    audio_queue = {-1.0, 0.0};
+    audio_queue = {-1.0, 0.0, 0.0};
 }
 
 audio_plan audio_queue_plan(int n, uint32_t queued_bytes, bool playing, int rate)
@@ -41,8 +45,9 @@ audio_plan audio_queue_plan(int n, uint32_t queued_bytes, bool playing, int rate
     }
     q.fill = q.fill < 0 ? queued : q.fill + (queued - q.fill) * FILL_WEIGHT;
     double target = (double)rate * AUDIO_TARGET_MS / 1000.0;
-    double off = (target - q.fill) / ((double)rate * FULL_STRETCH_MS / 1000.0);
-    double r = AUDIO_MAX_STRETCH * std::clamp(off, -1.0, 1.0);
+    double off = std::clamp((target - q.fill) / ((double)rate * FULL_STRETCH_MS / 1000.0), -1.0, 1.0);
+    q.clock = std::clamp(q.clock + CLOCK_STEP * off, -AUDIO_MAX_CLOCK, AUDIO_MAX_CLOCK);
+    double r = AUDIO_MAX_STRETCH * off + q.clock;
     double want = n * r + q.carry;
     double whole = std::floor(want);
     q.carry = want - whole;
@@ -84,7 +89,7 @@ int audio_queue_step(SDL_AudioDeviceID device, const int16_t *samples, int n, in
         return 0;
     if (plan.hold)
         SDL_PauseAudioDevice(device, 1);
-    static int16_t stretched[2 * (SOUND_OUT_FRAMES + SOUND_OUT_FRAMES / 100 + 2)];
+    static int16_t stretched[2 * (SOUND_OUT_FRAMES + SOUND_OUT_FRAMES / 40 + 2)];
     int m = std::min(plan.frames, (int)(sizeof stretched / sizeof stretched[0] / 2));
     audio_stretch(samples, n, stretched, m);
     SDL_QueueAudio(device, stretched, (Uint32)m * 4);

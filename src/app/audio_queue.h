@@ -5,11 +5,14 @@
 ** the queue keeps a cushion: the device plays only once a few steps'
 ** sound (AUDIO_CUSHION_MS) waits in it, and a queue found dry pauses the
 ** device until the cushion is there again. A small rate control then holds
-** the queue between the cushion and the 100 ms cap by stretching or
-** shrinking each step's samples by at most AUDIO_MAX_STRETCH, by how far
-** the queue's smoothed fill lies from AUDIO_TARGET_MS. Over the cap a
-** step's sound is dropped, as ever (fast forward, catch-up). Owns
-** `audio_queue`.
+** the queue between the cushion and the 100 ms cap: each step's samples are
+** stretched or shrunk by at most AUDIO_MAX_STRETCH by how far the queue's
+** smoothed fill lies from AUDIO_TARGET_MS, on top of a slowly learnt
+** estimate of how far the device's clock runs from the game's (at most
+** AUDIO_MAX_CLOCK), which a device that plays fast or slow needs for as long
+** as it plays; its sound then keeps the game's pitch on that device. Over
+** the cap a step's sound is dropped, as ever (fast forward, catch-up).
+** Owns `audio_queue`.
 */
 #ifndef SV_AUDIO_QUEUE_H
 #define SV_AUDIO_QUEUE_H
@@ -18,16 +21,18 @@
 
 #include <cstdint>
 
-constexpr int AUDIO_CUSHION_MS = 50, AUDIO_CAP_MS = 100;
+constexpr int AUDIO_CUSHION_MS = 60, AUDIO_CAP_MS = 100;
 /* Where the rate control holds the queue's fill as each step finds it: below
 ** the middle, since running dry costs a gap of silence and reaching the cap
 ** only a dropped step. */
-constexpr int AUDIO_TARGET_MS = 65;
+constexpr int AUDIO_TARGET_MS = 70;
 constexpr double AUDIO_MAX_STRETCH = 0.005;
+constexpr double AUDIO_MAX_CLOCK = 0.015;
 
 struct audio_queue_state {
     double fill;   /* smoothed fill in frames; below 0 before the first step */
     double carry;  /* the fraction of a frame the last step's length left */
+    double clock;  /* the device's clock against the game's, learnt: 0.01 = 1% fast */
 };
 extern audio_queue_state audio_queue;
 
@@ -38,14 +43,16 @@ struct audio_plan {
     bool start;    /* unpause it after queueing: the cushion is there */
 };
 
-/* Forgets the fill and carry (a new device, a new run). */
+/* Forgets the fill, carry and clock (a new device, a new run). */
 void audio_queue_reset(void);
 
 /* The plan for a step of n frames when `queued_bytes` of 16-bit stereo
 ** wait in the queue of a device at `rate` frames a second that is playing
-** or not. Updates the smoothed fill and carry. While the device plays,
-** frames stays within n × (1 ± AUDIO_MAX_STRETCH) plus the carried
-** fraction; until it plays, it is n. n of 0 or a full queue plan nothing. */
+** or not. Updates the smoothed fill, carry and clock. While the device
+** plays, frames stays within n × (1 ± (AUDIO_MAX_STRETCH + AUDIO_MAX_CLOCK))
+** plus the carried fraction, and within n × (1 ± AUDIO_MAX_STRETCH) of what
+** the clock estimate alone gives; until it plays, it is n. n of 0 or a full
+** queue plan nothing. */
 audio_plan audio_queue_plan(int n, uint32_t queued_bytes, bool playing, int rate);
 
 /* Resamples n interleaved stereo frames into m by linear interpolation,

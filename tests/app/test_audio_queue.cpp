@@ -1,7 +1,8 @@
 // The window run's sound queue: a step's samples stretched or shrunk by at
-// most 0.5%, the cushion the device waits for, the 100 ms cap, and a
-// simulated device on its own, slightly wrong clock that is fed with
-// jittery steps, after a stall at the start, and never runs dry.
+// most 0.5% from the fill, the device's clock learnt on top, the cushion
+// the device waits for, the 100 ms cap, and a simulated device on its own,
+// wrong clock that is fed with jittery steps, after a stall at the start,
+// and never runs dry.
 #include <gtest/gtest.h>
 
 #include "audio_queue.h"
@@ -43,29 +44,38 @@ TEST(AudioQueue, PlanKeepsTheStretchSmallAndTheCap)
 {
     const int rate = 48000;
     audio_queue_reset();
-    // Until 50 ms wait, the device stays paused and nothing is stretched.
+    // Until 60 ms wait, the device stays paused and nothing is stretched.
     audio_plan p = audio_queue_plan(801, 0, false, rate);
     EXPECT_EQ(p.frames, 801);
     EXPECT_FALSE(p.start);
-    p = audio_queue_plan(801, 1602 * 4, false, rate);
+    p = audio_queue_plan(801, 2078 * 4, false, rate);
+    EXPECT_FALSE(p.start);
+    p = audio_queue_plan(801, 2079 * 4, false, rate);
     EXPECT_TRUE(p.start);
     // A playing device whose queue ran dry is held for the cushion again.
     p = audio_queue_plan(801, 0, true, rate);
     EXPECT_TRUE(p.hold);
     EXPECT_FALSE(p.start);
     EXPECT_EQ(p.frames, 801);
-    // At any fill below the cap the step changes by at most 0.5% (+1 carried).
+    // At any fill below the cap the fill control changes a step by at most
+    // 0.5% (+1 carried).
     for (uint32_t frames = 4; frames < 4800; frames += 97) {
+        audio_queue_reset();
         p = audio_queue_plan(801, frames * 4, true, rate);
         EXPECT_FALSE(p.hold || p.start) << frames;
         EXPECT_GE(p.frames, (int)std::floor(801 * 0.995)) << frames;
         EXPECT_LE(p.frames, (int)std::ceil(801 * 1.005)) << frames;
     }
-    // A long-full queue shrinks, a long-low one stretches.
-    for (int i = 0; i < 50; i++) p = audio_queue_plan(800, 4700 * 4, true, rate);
-    EXPECT_EQ(p.frames, 796);
-    for (int i = 0; i < 50; i++) p = audio_queue_plan(800, 1200 * 4, true, rate);
-    EXPECT_EQ(p.frames, 804);
+    // A lasting distance moves the clock estimate, slowly: a long-full queue
+    // shrinks the steps more and more, a long-low one stretches them.
+    audio_queue_reset();
+    for (int i = 0; i < 60; i++) p = audio_queue_plan(800, 4700 * 4, true, rate);
+    EXPECT_LT(audio_queue.clock, -0.0005);
+    EXPECT_GT(audio_queue.clock, -0.002);
+    EXPECT_LE(p.frames, 796);
+    for (int i = 0; i < 100000; i++) p = audio_queue_plan(800, 1200 * 4, true, rate);
+    EXPECT_DOUBLE_EQ(audio_queue.clock, AUDIO_MAX_CLOCK);
+    EXPECT_EQ(p.frames, 816);
     // At 100 ms the step is dropped, as is a step without sound.
     p = audio_queue_plan(801, 4800 * 4, true, rate);
     EXPECT_EQ(p.frames, 0);
@@ -113,7 +123,8 @@ drain_run simulate(double drift, double jitter, double stall, double seconds)
 
 TEST(AudioQueue, ADeviceOnItsOwnClockNeverRunsDry)
 {
-    for (double drift : {-0.004, -0.002, 0.0, 0.002, 0.004}) {
+    // SDL's disk driver, for one, plays 0.6% to 1.1% fast.
+    for (double drift : {-0.006, -0.002, 0.0, 0.002, 0.006, 0.012}) {
         for (double jitter : {0.0, 0.008, 0.017}) {
             for (double stall : {0.0, 0.3}) {
                 drain_run r = simulate(drift, jitter, stall, 120.0);
