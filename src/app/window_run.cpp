@@ -150,6 +150,7 @@ bool window_open(const window_run_args *args)
     want.channels = 2;
     want.samples = 1024;
     audio_queue_reset();
+    sram_pace = sram_pacing{};
     win.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     /* The device starts playing once the sound queue holds its cushion. */
     if (win.audio)
