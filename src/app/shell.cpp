@@ -277,6 +277,7 @@ void finishing(look_params *look, int scale, float seconds)
     look->elements = settings.elements;
     look->footsteps = settings.footsteps;
     look->in_game = (uint8_t)game_in_play();
+    look->zero = 0;
     if (fx_camera.valid) {
         look->cam_x = fx_camera.x;
         look->cam_y = fx_camera.y;
@@ -286,7 +287,7 @@ void finishing(look_params *look, int scale, float seconds)
     }
     look->seconds = seconds;
     look->scale = scale < 1 ? 1 : scale;
-    look->extra = vdp_opts.widescreen;
+    look->widescreen = vdp_opts.widescreen;
     look->hdr_look = settings.hdr_look;
     look->dynamic_light = settings.dynamic_light;
 }

@@ -11,10 +11,8 @@
 
 shell_standin_counts shell_standin_calls;
 
-/* STAND-INS for the HD renderer's smooth motion and finishing pass: the
-** still picture, unfinished. */
+/* STAND-INS for the HD renderer's smooth motion: the still picture. */
 double hd_time;
-uint8_t hd_avx2, hd_merged;
 uint8_t fx_stress;
 
 void fx_clear(void) {}
@@ -22,7 +20,6 @@ void combat_clear(void) {}
 bool hd_compose_at(int scale, float) { return hd_compose(scale); }
 bool hd_compose_sprites(int scale) { return hd_compose(scale); }
 float hd_motion_t(float t) { return t < 0 ? 0 : t > 1 ? 1 : t; }
-uint32_t *hd_post(uint32_t *pixels, int, int, int, const look_params *) { return pixels; }
 
 /* STAND-IN for the effects' per-frame step: records the camera it got. */
 void fx_game_frame(const hd_source_frame *, int in_game, float cam_x, float cam_y)

@@ -12,6 +12,7 @@
 
 #include "hd_bookkeeping.h"
 #include "hd_compose.h"
+#include "hd_post.h"
 #include "hd_scale.h"
 #include "motion.h"
 
@@ -19,23 +20,7 @@ struct hd_source_frame;
 
 /* ---- HD renderer and effects ---- */
 
-/* The settings of one finishing pass. */
-struct look_params {
-    int sharpen;
-    int lighting;
-    uint8_t elements;
-    uint8_t footsteps;
-    uint8_t in_game;
-    float cam_x, cam_y;
-    float seconds;
-    int scale;
-    int extra;
-    int hdr_look;
-    int dynamic_light;
-};
-
 extern double hd_time;
-extern uint8_t hd_avx2, hd_merged;
 extern uint8_t fx_stress;
 
 /* Dropped after a state load: what the trackers derived from earlier
@@ -46,7 +31,6 @@ void combat_clear(void);
 bool hd_compose_at(int scale, float t);
 bool hd_compose_sprites(int scale);
 float hd_motion_t(float t);
-uint32_t *hd_post(uint32_t *pixels, int w, int h, int stride, const look_params *look);
 void fx_game_frame(const hd_source_frame *frame, int in_game, float cam_x, float cam_y);
 
 int texpack_load(const char *base, const char *name);

@@ -22,6 +22,7 @@
 #include "shell.h"
 #include "slots.h"
 #include "vdp.h"
+#include "window_standins.h"
 
 #include <SDL.h>
 
@@ -46,6 +47,7 @@ static void connect_hooks(void)
     vdp_hooks.entry_owner = motion_entry_owner;
     state_loaded_hook = state_loaded;
     options_pack_list = texpack_list;
+    hd_overlay_hooks = {combat_active, combat_draw};
 }
 
 const char *startup_load_rom(const cli_options *o, const char **shown)

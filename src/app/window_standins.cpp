@@ -20,8 +20,6 @@
 
 double gpu_fx_upload_ms, gpu_fx_card_ms;
 
-uint32_t *light_apply(uint32_t *, int, int, int, const look_params *) { return nullptr; }
-void fx_draw(uint32_t *, int, int, const look_params *) {}
 bool gpu_fx_init(SDL_Renderer *) { return false; }
 SDL_Texture *gpu_fx_finish(SDL_Renderer *, uint32_t *, int, int, int, const look_params *, bool)
 {

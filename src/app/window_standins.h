@@ -13,6 +13,8 @@
 #include <cstdint>
 
 #include "filters.h"
+#include "hd_standins.h"
+#include "light.h"
 #include "shell_standins.h"
 #include "ui_kit.h"
 
@@ -20,9 +22,6 @@
 
 extern double gpu_fx_upload_ms, gpu_fx_card_ms;
 
-/* A lit copy, or NULL without dynamic light. */
-uint32_t *light_apply(uint32_t *pixels, int w, int h, int stride, const look_params *look);
-void fx_draw(uint32_t *pixels, int w, int h, const look_params *look);
 bool gpu_fx_init(SDL_Renderer *renderer);
 /* The finished render target, or NULL to finish on the CPU. */
 SDL_Texture *gpu_fx_finish(SDL_Renderer *renderer, uint32_t *pixels, int w, int h, int stride,

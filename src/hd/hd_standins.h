@@ -1,22 +1,36 @@
 /*
-** Interim version of the texture packs' texel lookup that the compose
-** calls, under its owner's name, until the texture-pack module exists.
-** It answers what a test sets in `hd_standin`, else nothing. Goes away
-** with hd_standins.cpp.
+** Interim versions of HD services whose owners are not built yet: the
+** texture packs' texel lookup that the compose calls, and the particles'
+** drawing and spirit test that the finishing pass and the light call. Each
+** keeps its owner's name and contract, so the owner replaces it without a
+** caller changing; this header goes away with hd_standins.cpp.
 */
 #ifndef SV_HD_STANDINS_H
 #define SV_HD_STANDINS_H
 
 #include <cstdint>
 
+struct hd_source_frame;
+struct look_params;
+
 /* The pixels (0xAARRGGBB, side x side) of pack image index, or null for
 ** none (index 0 or past the pack's images); side is set only on success. */
 const uint32_t *texpack_texels(int index, int *side);
 
+/* Draws the particles and footsteps into a picture (rows w apart). */
+void fx_draw(uint32_t *pixels, int w, int h, const look_params *look);
+
+/* True when sprite i of the frame belongs to a spirit or its magic: shown,
+** not the hero's, not resting, no priority bit, with an owner outside the
+** actor table or in its spirit records. */
+bool fx_elemental(const hd_source_frame *frame, int i);
+
+/* What the stand-ins answer and were asked, for tests. */
 struct hd_standin_knobs {
     const uint32_t *texels; /* every index from 1 to images gives this image */
     int side;
     int images;
+    int fx_draws; /* fx_draw calls */
 };
 extern hd_standin_knobs hd_standin;
 

@@ -1,0 +1,76 @@
+/*
+** The AVX2 row loop of the grade and bloom, built with -mavx2 and called
+** only when the CPU has AVX2. Eight pixels a step: curve entries and bloom
+** cells are gathered, then the same float operations as the scalar grade
+** in the same order (the channel sum divided by 3 included) and the same
+** integer screen blend, so the results are the scalar ones bit for bit.
+*/
+#include "glow.h"
+
+#include <immintrin.h>
+
+static inline __m256i grade_channel(__m256 v, __m256 mean, __m256 k)
+{
+    const __m256 one = _mm256_set1_ps(1.0f);
+    v = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(v, mean), k), mean);
+    __m256 negative = _mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_LT_OQ);
+    __m256 q = _mm256_add_ps(_mm256_mul_ps(_mm256_min_ps(v, one), _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f));
+    return _mm256_andnot_si256(_mm256_castps_si256(negative), _mm256_cvttps_epi32(q));
+}
+
+/* c + ((glow (255 - c) + 2048) >> 12), glow from the two cells of channel ch. */
+static inline __m256i add_glow(__m256i c, const int *bloom_row, __m256i x0, __m256i x1, __m256i t, __m256i rest,
+                               int ch)
+{
+    const __m256i offset = _mm256_set1_epi32(ch);
+    __m256i a = _mm256_i32gather_epi32(bloom_row, _mm256_add_epi32(x0, offset), 4);
+    __m256i b = _mm256_i32gather_epi32(bloom_row, _mm256_add_epi32(x1, offset), 4);
+    __m256i glow = _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(a, rest), _mm256_mullo_epi32(b, t)), 12);
+    glow = _mm256_min_epi32(glow, _mm256_set1_epi32(4096));
+    __m256i room = _mm256_sub_epi32(_mm256_set1_epi32(255), c);
+    return _mm256_add_epi32(c, _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(glow, room),
+                                                                  _mm256_set1_epi32(2048)),
+                                                 12));
+}
+
+int post_row_avx2(const uint32_t *src_row, uint32_t *dst_row, int width, int hdr_level, float vibrance,
+                  bool bloom_in_row, const int *bloom_row)
+{
+    const int n = width & ~7;
+    const __m256i m255 = _mm256_set1_epi32(255);
+    const __m256 one = _mm256_set1_ps(1.0f), d255 = _mm256_set1_ps(255.0f), d3 = _mm256_set1_ps(3.0f);
+    const __m256 vib = _mm256_set1_ps(vibrance);
+    const int *curve = hdr_curve32[hdr_level];
+    for (int x = 0; x < n; x += 8) {
+        __m256i p = _mm256_loadu_si256((const __m256i *)(src_row + x));
+        __m256i r = _mm256_and_si256(_mm256_srli_epi32(p, 16), m255);
+        __m256i g = _mm256_and_si256(_mm256_srli_epi32(p, 8), m255);
+        __m256i b = _mm256_and_si256(p, m255);
+        if (hdr_level) {
+            __m256 fr = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_i32gather_epi32(curve, r, 4)), d255);
+            __m256 fg = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_i32gather_epi32(curve, g, 4)), d255);
+            __m256 fb = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_i32gather_epi32(curve, b, 4)), d255);
+            __m256 v = _mm256_max_ps(_mm256_max_ps(fr, fg), fb), m = _mm256_min_ps(_mm256_min_ps(fr, fg), fb);
+            __m256 mean = _mm256_div_ps(_mm256_add_ps(_mm256_add_ps(fr, fg), fb), d3);
+            __m256 lit = _mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_GT_OQ);
+            __m256 s = _mm256_and_ps(lit, _mm256_div_ps(_mm256_sub_ps(v, m), v));
+            __m256 k = _mm256_add_ps(one, _mm256_mul_ps(vib, _mm256_sub_ps(one, s)));
+            r = grade_channel(fr, mean, k);
+            g = grade_channel(fg, mean, k);
+            b = grade_channel(fb, mean, k);
+        }
+        if (bloom_in_row) {
+            const __m256i three = _mm256_set1_epi32(3);
+            __m256i t = _mm256_loadu_si256((const __m256i *)(col_t12 + x));
+            __m256i rest = _mm256_sub_epi32(_mm256_set1_epi32(4096), t);
+            __m256i x0 = _mm256_mullo_epi32(_mm256_loadu_si256((const __m256i *)(col_x0 + x)), three);
+            __m256i x1 = _mm256_mullo_epi32(_mm256_loadu_si256((const __m256i *)(col_x1 + x)), three);
+            r = add_glow(r, bloom_row, x0, x1, t, rest, 0);
+            g = add_glow(g, bloom_row, x0, x1, t, rest, 1);
+            b = add_glow(b, bloom_row, x0, x1, t, rest, 2);
+        }
+        __m256i out = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r, 16), _mm256_slli_epi32(g, 8)), b);
+        _mm256_storeu_si256((__m256i *)(dst_row + x), out);
+    }
+    return n;
+}

@@ -1,0 +1,133 @@
+/*
+** The CPU finishing pass: decides what is on, builds the tables the bands
+** read, and runs the grade, bloom and sharpening as one merged banded pass
+** or as two separate ones, with the overlay drawn in the order each path
+** puts it.
+*/
+#include "hd_post.h"
+
+#include "glow.h"
+#include "hd_buffer.h"
+#include "hd_standins.h"
+#include "job_pool.h"
+#include "light.h"
+#include "sharpen.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+uint8_t hd_merged, hd_avx2;
+hd_overlay_services hd_overlay_hooks;
+void *(*post_scratch_alloc)(size_t bytes) = std::malloc;
+
+static uint32_t *post_out;
+static size_t post_cap;
+
+/* The merged pass's scratch of the thread running a band. */
+static thread_local uint32_t *scratch;
+static thread_local size_t scratch_cap;
+
+/* The record the merged bands read: the grade job, the sharpening peak and
+** whether a band went without scratch. */
+struct merged_job {
+    post_job post;
+    float peak;
+    SDL_atomic_t starved;
+};
+
+void post_part(void *job, int first_row, int end_row)
+{
+    post_job j = *(const post_job *)job;
+    j.first_row = first_row;
+    j.end_row = end_row;
+    post_rows(&j);
+}
+
+static bool grow_scratch(size_t words)
+{
+    if (scratch && scratch_cap >= words) return true;
+    std::free(scratch);
+    scratch = static_cast<uint32_t *>(post_scratch_alloc(words * sizeof(uint32_t)));
+    scratch_cap = scratch ? words : 0;
+    return scratch != nullptr;
+}
+
+void merged_part(void *job, int first_row, int end_row)
+{
+    merged_job *m = (merged_job *)job;
+    post_job j = m->post;
+    const int first = std::max(first_row, 1) - 1, last = std::min(end_row + 1, j.height);
+    if (!grow_scratch((size_t)(last - first) * j.width)) {
+        SDL_AtomicSet(&m->starved, 1);
+        return;
+    }
+    j.dst = scratch;
+    j.first_row = first;
+    j.end_row = last;
+    j.dst_row_offset = first;
+    post_rows(&j);
+    sharpen_job s = {scratch, m->post.dst, j.width, j.height, j.width, first_row, end_row, m->peak, first, 0};
+    sharpen_rows(&s);
+}
+
+static void draw_overlay(uint32_t *pixels, int w, int h, const look_params *look)
+{
+    fx_draw(pixels, w, h, look);
+    if (hd_overlay_hooks.draw) hd_overlay_hooks.draw(pixels, w, h, look);
+}
+
+uint32_t *hd_post(uint32_t *pixels, int w, int h, int stride, const look_params *look)
+{
+    if (w <= 0 || h <= 0) return pixels;
+    uint32_t *src = pixels;
+    int src_stride = stride;
+    if (uint32_t *lit = light_apply(pixels, w, h, stride, look)) {
+        src = lit;
+        src_stride = w;
+    }
+
+    bool bloom_on = look->lighting > 0;
+    const int hdr = std::clamp(look->hdr_look, 0, 2);
+    const bool overlay = look->in_game == 1 && (look->elements || look->footsteps ||
+                                                (hd_overlay_hooks.active && hd_overlay_hooks.active(look)));
+    if ((!bloom_on && !hdr && !overlay) || !hd_grow(&post_out, &post_cap, (size_t)w * h))
+        return hd_sharpen(src, w, h, src_stride, look->sharpen);
+
+    /* A grid or column table that cannot be had means no bloom this time. */
+    if (bloom_on) bloom_on = ensure_bloom(src, w, h, src_stride, look) > 0 && bloom_columns(w);
+
+    if (!bloom_on && !hdr) {
+        for (int y = 0; y < h; y++) std::memcpy(post_out + (size_t)y * w, src + (size_t)y * src_stride, (size_t)w * 4);
+        if (overlay) draw_overlay(post_out, w, h, look);
+        return hd_sharpen(post_out, w, h, w, look->sharpen);
+    }
+
+    if (hdr) hdr_tables();
+    post_job job = {src, post_out, w, h, src_stride, 0, 0, (uint8_t)bloom_on, hdr, light_k, 0, 0};
+
+    if (hd_merged && look->sharpen > 0) {
+        merged_job m;
+        m.post = job;
+        m.peak = hd_sharpen_peak(look->sharpen);
+        SDL_AtomicSet(&m.starved, 0);
+        sharpen_tables(m.peak);
+        band_job bands;
+        bands.callback = merged_part;
+        bands.data = &m;
+        bands.rows = h;
+        bands.band = 32;
+        hd_bands(&bands);
+        if (!SDL_AtomicGet(&m.starved)) {
+            if (overlay) draw_overlay(post_out, w, h, look);
+            return post_out;
+        }
+        /* A band had no scratch: this picture takes the separate passes. */
+    }
+
+    hd_rows(post_part, &job, h);
+    if (overlay) draw_overlay(post_out, w, h, look);
+    return hd_sharpen(post_out, w, h, w, look->sharpen);
+}
