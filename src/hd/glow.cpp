@@ -20,6 +20,7 @@ static float *bloom_tmp;
 
 uint8_t hdr_curve[3][256];
 int hdr_curve32[3][256];
+float hdr_curvef[3][256];
 
 int *col_x0, *col_x1, *col_t12;
 int col_w, col_f;
@@ -150,6 +151,7 @@ void hdr_tables(void)
             int e = v < 0.0 ? 0 : (int)(std::min(v, 1.0) * 255.0 + 0.5);
             hdr_curve[level][i] = (uint8_t)e;
             hdr_curve32[level][i] = e;
+            hdr_curvef[level][i] = (float)e / 255.0f;
         }
 }
 
@@ -192,11 +194,10 @@ static inline uint32_t grade_channel(float v, float mean, float k)
     return v < 0.0f ? 0u : (uint32_t)(int)(std::min(v, 1.0f) * 255.0f + 0.5f);
 }
 
-/* The graded colour of one pixel at HDR level 1 or 2. */
-static inline uint32_t grade(uint32_t p, const uint8_t *curve, float vibrance)
+/* The graded colour of one pixel at HDR level 1 or 2 (curve: entry / 255). */
+static inline uint32_t grade(uint32_t p, const float *curve, float vibrance)
 {
-    float r = (float)curve[p >> 16 & 255] / 255.0f, g = (float)curve[p >> 8 & 255] / 255.0f,
-          b = (float)curve[p & 255] / 255.0f;
+    float r = curve[p >> 16 & 255], g = curve[p >> 8 & 255], b = curve[p & 255];
     float v = std::max(std::max(r, g), b), m = std::min(std::min(r, g), b);
     float mean = (r + g + b) / 3.0f;
     float s = v > 0.0f ? (v - m) / v : 0.0f;
@@ -234,7 +235,7 @@ void post_rows(const post_job *job)
             uint32_t p = src[x];
             if (!have_last || p != last_src) {
                 last_src = p;
-                last_graded = level ? grade(p, hdr_curve[level], vibrance) : p & 0xFFFFFF;
+                last_graded = level ? grade(p, hdr_curvef[level], vibrance) : p & 0xFFFFFF;
                 have_last = true;
             }
             uint32_t out = last_graded;

@@ -33,9 +33,11 @@ extern float *bloom;
 extern int bloom_w, bloom_h, bloom_f;
 extern float light_k; /* the strength of the last build: 0.45 or 0.75 */
 
-/* Curves of HDR levels 1 and 2 (row 0 unused), as bytes and as ints. */
+/* Curves of HDR levels 1 and 2 (row 0 unused), as bytes, as ints and as
+** the floats entry / 255 that the grade starts from. */
 extern uint8_t hdr_curve[3][256];
 extern int hdr_curve32[3][256];
+extern float hdr_curvef[3][256];
 
 /* Per picture column: the left and right bloom cell and the right cell's
 ** weight 0..4096; built for the width col_w and cell size col_f. */

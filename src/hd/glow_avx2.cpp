@@ -4,6 +4,8 @@
 ** cells are gathered, then the same float operations as the scalar grade
 ** in the same order (the channel sum divided by 3 included) and the same
 ** integer screen blend, so the results are the scalar ones bit for bit.
+** Two shortcuts change no result: a block equal to the one before keeps
+** its grade, and a block whose bloom cells are all 0 adds no glow.
 */
 #include "glow.h"
 
@@ -38,18 +40,28 @@ int post_row_avx2(const uint32_t *src_row, uint32_t *dst_row, int width, int hdr
 {
     const int n = width & ~7;
     const __m256i m255 = _mm256_set1_epi32(255);
-    const __m256 one = _mm256_set1_ps(1.0f), d255 = _mm256_set1_ps(255.0f), d3 = _mm256_set1_ps(3.0f);
+    const __m256 one = _mm256_set1_ps(1.0f), d3 = _mm256_set1_ps(3.0f);
     const __m256 vib = _mm256_set1_ps(vibrance);
-    const int *curve = hdr_curve32[hdr_level];
+    const float *curve = hdr_curvef[hdr_level];
+    /* cells_before[k]: the cells left of k with any glow */
+    int cells_before[1025];
+    if (bloom_in_row) {
+        cells_before[0] = 0;
+        for (int k = 0; k < bloom_w; k++)
+            cells_before[k + 1] =
+                cells_before[k] + (bloom_row[3 * k] > 0 || bloom_row[3 * k + 1] > 0 || bloom_row[3 * k + 2] > 0);
+    }
+    __m256i last = _mm256_setzero_si256(), last_r = last, last_g = last, last_b = last;
+    bool have_last = false;
     for (int x = 0; x < n; x += 8) {
         __m256i p = _mm256_loadu_si256((const __m256i *)(src_row + x));
-        __m256i r = _mm256_and_si256(_mm256_srli_epi32(p, 16), m255);
-        __m256i g = _mm256_and_si256(_mm256_srli_epi32(p, 8), m255);
-        __m256i b = _mm256_and_si256(p, m255);
-        if (hdr_level) {
-            __m256 fr = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_i32gather_epi32(curve, r, 4)), d255);
-            __m256 fg = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_i32gather_epi32(curve, g, 4)), d255);
-            __m256 fb = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_i32gather_epi32(curve, b, 4)), d255);
+        __m256i r, g, b;
+        if (have_last && _mm256_movemask_epi8(_mm256_cmpeq_epi32(p, last)) == -1) {
+            r = last_r, g = last_g, b = last_b;
+        } else if (hdr_level) {
+            __m256 fr = _mm256_i32gather_ps(curve, _mm256_and_si256(_mm256_srli_epi32(p, 16), m255), 4);
+            __m256 fg = _mm256_i32gather_ps(curve, _mm256_and_si256(_mm256_srli_epi32(p, 8), m255), 4);
+            __m256 fb = _mm256_i32gather_ps(curve, _mm256_and_si256(p, m255), 4);
             __m256 v = _mm256_max_ps(_mm256_max_ps(fr, fg), fb), m = _mm256_min_ps(_mm256_min_ps(fr, fg), fb);
             __m256 mean = _mm256_div_ps(_mm256_add_ps(_mm256_add_ps(fr, fg), fb), d3);
             __m256 lit = _mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_GT_OQ);
@@ -58,8 +70,14 @@ int post_row_avx2(const uint32_t *src_row, uint32_t *dst_row, int width, int hdr
             r = grade_channel(fr, mean, k);
             g = grade_channel(fg, mean, k);
             b = grade_channel(fb, mean, k);
+        } else {
+            r = _mm256_and_si256(_mm256_srli_epi32(p, 16), m255);
+            g = _mm256_and_si256(_mm256_srli_epi32(p, 8), m255);
+            b = _mm256_and_si256(p, m255);
         }
-        if (bloom_in_row) {
+        last = p, last_r = r, last_g = g, last_b = b;
+        have_last = true;
+        if (bloom_in_row && cells_before[col_x1[x + 7] + 1] != cells_before[col_x0[x]]) {
             const __m256i three = _mm256_set1_epi32(3);
             __m256i t = _mm256_loadu_si256((const __m256i *)(col_t12 + x));
             __m256i rest = _mm256_sub_epi32(_mm256_set1_epi32(4096), t);
