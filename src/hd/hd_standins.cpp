@@ -10,6 +10,7 @@
 #include "vdp.h"
 
 hd_standin_knobs hd_standin;
+int fx_standin_draws;
 
 /* STAND-IN for the texture packs' texels. */
 const uint32_t *texpack_texels(int index, int *side)
@@ -23,7 +24,7 @@ const uint32_t *texpack_texels(int index, int *side)
 /* STAND-IN for the particles: nothing to draw. */
 void fx_draw(uint32_t *, int, int, const look_params *)
 {
-    hd_standin.fx_draws++;
+    fx_standin_draws++;
 }
 
 /* STAND-IN for the particles' spirit test. */

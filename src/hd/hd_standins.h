@@ -30,8 +30,8 @@ struct hd_standin_knobs {
     const uint32_t *texels; /* every index from 1 to images gives this image */
     int side;
     int images;
-    int fx_draws; /* fx_draw calls */
 };
 extern hd_standin_knobs hd_standin;
+extern int fx_standin_draws; /* fx_draw calls */
 
 #endif

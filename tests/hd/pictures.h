@@ -35,16 +35,20 @@ struct native_frame {
     int w = 0, h = 0;
 };
 
+inline void run_cart(native_frame *f, int frames)
+{
+    machine_test_boot("us");
+    vdp_opts.capture = 1;
+    for (int i = 0; i < frames; i++) machine_run_frame(f->px.data(), 480);
+    f->w = hd_frame.width;
+    f->h = hd_frame.height;
+}
+
+/* The cartridge's picture after 90 frames, made once per test program. */
 inline const native_frame &cart_frame(void)
 {
     static native_frame f;
-    if (!f.w) {
-        machine_test_boot("us");
-        vdp_opts.capture = 1;
-        for (int i = 0; i < 90; i++) machine_run_frame(f.px.data(), 480);
-        f.w = hd_frame.width;
-        f.h = hd_frame.height;
-    }
+    if (!f.w) run_cart(&f, 90);
     return f;
 }
 

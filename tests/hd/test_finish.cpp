@@ -111,7 +111,7 @@ TEST_F(Finish, SpiritEffectsOrFootstepsDrawWithoutAskingTheCombatOverlay)
     for (auto c : cases) {
         probe = overlay_probe();
         probe.active = c.active;
-        hd_standin.fx_draws = 0;
+        fx_standin_draws = 0;
         look_params l = look_off();
         l.in_game = c.in_game;
         l.elements = c.elements;
@@ -119,7 +119,7 @@ TEST_F(Finish, SpiritEffectsOrFootstepsDrawWithoutAskingTheCombatOverlay)
         hd_post(p.data(), 16, 16, p.stride, &l);
         EXPECT_EQ(probe.asked, c.asked) << (int)c.in_game << (int)c.elements << (int)c.footsteps;
         EXPECT_EQ(probe.drawn, c.drawn) << (int)c.in_game << (int)c.elements << (int)c.footsteps;
-        EXPECT_EQ(hd_standin.fx_draws, c.drawn);
+        EXPECT_EQ(fx_standin_draws, c.drawn);
     }
 }
 

@@ -1,7 +1,7 @@
-// The finished picture of the test cartridge at scale 4 with each effect on
-// alone and all on, written as PNG files for a person to look at; the test
-// checks only that each was written and that all effects together changed
-// the picture.
+// The finished picture of the test cartridge, composed at scale 4, with each
+// effect on alone and all on, written as PNG files for a person to look at;
+// the test checks that each was written and changed the picture.
+#include "hd_compose.h"
 #include "light.h"
 #include "pictures.h"
 #include "png.h"
@@ -15,11 +15,13 @@ namespace {
 
 TEST(FinishPictures, CartridgeAtScaleFourWithEachEffect)
 {
-    const native_frame &nf = cart_frame();
-    const int s = 4, w = nf.w * s, h = nf.h * s;
-    std::vector<uint32_t> big((size_t)w * h);
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) big[(size_t)y * w + x] = nf.px[(size_t)(y / s) * 480 + x / s];
+    native_frame nf;
+    run_cart(&nf, 120);
+    const int s = 4;
+    ASSERT_TRUE(hd_compose(s));
+    const int w = hd_w, h = hd_h;
+    ASSERT_EQ(w, nf.w * s);
+    std::vector<uint32_t> big(hd_px, hd_px + (size_t)w * h);
     std::filesystem::create_directories(SV_SHOT_DIR);
     png_write((std::string(SV_SHOT_DIR) + "/cart_plain.png").c_str(), big.data(), w, h, w);
 
@@ -45,9 +47,7 @@ TEST(FinishPictures, CartridgeAtScaleFourWithEachEffect)
         uint32_t *done = hd_post(big.data(), w, h, w, &look);
         std::string path = std::string(SV_SHOT_DIR) + "/cart_" + e.name + ".png";
         EXPECT_EQ(png_write(path.c_str(), done, w, h, w), 0) << path;
-        if (std::string(e.name) == "all") {
-            EXPECT_FALSE(same_picture(done, w, big.data(), w, w, h));
-        }
+        EXPECT_FALSE(same_picture(done, w, big.data(), w, w, h)) << e.name;
     }
     hd_avx2 = 0;
     hd_merged = 0;

@@ -3,6 +3,7 @@
 // that stay as they are, pixels that are never darkened, the light around
 // a warm source, and the factors' reuse within one emulated frame.
 #include "light.h"
+#include "motion.h"
 #include "pictures.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,29 @@ const uint16_t SPIRIT = 0x0E2E;   /* bright, saturated magenta */
 
 uint32_t plane_word(uint16_t color, int index = 1) { return color | (uint32_t)index << 16; }
 
+/* An owner record for every sprite, none owned yet. */
+void no_owners(void)
+{
+    motion_reset();
+    motion.serial = 1;
+    motion_ring &r = motion.ring[0];
+    r.serial = 1;
+    r.count = 80;
+    std::memset(r.owner, -1, sizeof r.owner);
+}
+
+/* The game object at `address` built sprite i (0 = no owner). */
+void give_owner(int i, uint32_t address)
+{
+    motion_ring &r = motion.ring[0];
+    if (!address) {
+        r.owner[i] = -1;
+        return;
+    }
+    r.owners[r.owner_count] = {address, 0, 0, 0, 0, 0};
+    r.owner[i] = (int8_t)r.owner_count++;
+}
+
 /* A frame of fw x fh whose plane B is `scene` everywhere. */
 void scene_frame(int fw, int fh, uint16_t scene)
 {
@@ -24,7 +48,7 @@ void scene_frame(int fw, int fh, uint16_t scene)
     hd_frame.height = fh;
     for (int y = 0; y < fh; y++)
         for (int x = 0; x < fw; x++) hd_frame.b[y][x] = plane_word(scene);
-    std::memset(hd_standin.owner, 0, sizeof hd_standin.owner);
+    no_owners();
     hd_serial++;
 }
 
@@ -39,7 +63,7 @@ void sprite_block(int i, int x, int y, int w, int h, uint16_t color, uint32_t ow
     s.height = h;
     for (int r = 0; r < h; r++)
         for (int c = 0; c < w; c++) s.px[r][c] = plane_word(color);
-    hd_standin.owner[i] = owner;
+    give_owner(i, owner);
     hd_serial++;
 }
 
@@ -73,7 +97,7 @@ protected:
     void TearDown() override
     {
         std::memset(&hd_frame, 0, sizeof hd_frame);
-        std::memset(hd_standin.owner, 0, sizeof hd_standin.owner);
+        motion_reset();
         hd_serial++;
     }
 };
