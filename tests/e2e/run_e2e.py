@@ -557,6 +557,22 @@ def case_paths():
           f"long --states-base: {code} {err[:200]!r}")
     check(not os.path.exists(p.path("states")) or os.listdir(p.path("states")) == [],
           "long --states-base wrote into the default slot folder")
+def case_finish():
+    """--hd-shot finishes the composed picture: the merged pass with the AVX2
+    loops and the separate scalar passes write the same file, and the
+    effects change the plain picture."""
+    p = Place()
+    effects = ["--lighting", "2", "--hdr", "2", "--sharpen", "3"]
+    runs = {
+        "plain": [],
+        "merged": effects + ["--merged", "1", "--avx2", "1"],
+        "separate": effects + ["--merged", "0", "--avx2", "0"],
+    }
+    for name, opts in runs.items():
+        code, out, err = p.run(CART, "--headless", "60", "--hd-shot", name + ".png", "4", *opts)
+        check(code == 0 and re.search(r"^hd frame 1280x896 in [0-9.]+ ms$", out, re.M), f"{name}: {code} {out!r}")
+    check(p.read("merged.png") == p.read("separate.png"), "merged and separate passes differ")
+    check(p.read("merged.png") != p.read("plain.png"), "the effects changed nothing")
     p.close()
 
 
