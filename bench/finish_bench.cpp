@@ -3,7 +3,8 @@
 // at 1920x960 and 2880x1440, merged and separate, AVX2 and scalar, on 1 and
 // 8 threads, on the test cartridge's picture enlarged ("real") and on
 // random pixels; then sharpening alone and dynamic light alone. One line
-// per figure, the mean of a run of pictures; --smoke runs one picture each.
+// per figure, the mean of a run of pictures; --smoke runs one picture each
+// at 960x480.
 #include "bus.h"
 #include "hd_post.h"
 #include "job_pool.h"
@@ -67,9 +68,9 @@ int main(int argc, char **argv)
     if (!run_cartridge()) return 1;
     const int runs = smoke ? 1 : 40;
     const bool has_avx2 = SDL_HasAVX2() == SDL_TRUE;
-    const int sizes[2][2] = {{1920, 960}, {2880, 1440}};
-    for (auto &size : sizes) {
-        const int w = size[0], h = size[1];
+    const int sizes[3][2] = {{1920, 960}, {2880, 1440}, {960, 480}};
+    for (int k = smoke ? 2 : 0; k < (smoke ? 3 : 2); k++) {
+        const int w = sizes[k][0], h = sizes[k][1];
         for (bool real : {true, false}) {
             std::vector<uint32_t> px = content(real, w, h);
             const char *what = real ? "real" : "random";

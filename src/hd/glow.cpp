@@ -6,6 +6,7 @@
 #include "glow.h"
 
 #include "hd_post.h"
+#include "job_pool.h"
 #include "vdp.h"
 
 #include <algorithm>
@@ -34,9 +35,9 @@ static const float VIBRANCE[3] = {0.0f, 0.35f, 0.55f};
 float bloom_weight(float r, float g, float b, float t)
 {
     float v = std::max(std::max(r, g), b), m = std::min(std::min(r, g), b);
-    if (!(v > 0.6f)) return 0.0f;
     float y = 0.3f * r + 0.55f * g + 0.15f * b;
-    return std::max((y - t) / (1.0f - t), 2.0f * v * (v - m) - 1.0f);
+    float w = std::max((y - t) / (1.0f - t), 2.0f * v * (v - m) - 1.0f);
+    return v > 0.6f ? w : 0.0f;
 }
 
 /* One box pass of radius r over n values that lie `step` floats apart. */
@@ -83,6 +84,54 @@ static bool grid_for(int gw, int gh, int d)
     return true;
 }
 
+/* Channel byte as 0..1, for the samples. */
+static float unit[256];
+
+/* The sampling of one picture into the grid's first plane. */
+struct bloom_sampling {
+    const uint32_t *pixels;
+    int w, h, stride;
+    int cell, step; /* d and s */
+    float threshold;
+};
+
+/* Band callback over rows of cells: each cell becomes the weighted sum of
+** its samples over their number. The picture is read row by row across the
+** band's cells. */
+static void sample_cells(void *data, int first_row, int end_row)
+{
+    const bloom_sampling *j = (const bloom_sampling *)data;
+    const int d = j->cell, s = j->step;
+    for (int gy = first_row; gy < end_row; gy++) {
+        float *cells = bloom + (size_t)gy * bloom_w * 3;
+        std::memset(cells, 0, (size_t)bloom_w * 3 * sizeof(float));
+        int rows = 0;
+        for (int y = gy * d + s / 2; y < gy * d + d && y < j->h; y += s, rows++) {
+            const uint32_t *row = j->pixels + (size_t)y * j->stride;
+            float *cell = cells;
+            for (int gx = 0; gx < bloom_w; gx++, cell += 3)
+                for (int x = gx * d + s / 2; x < gx * d + d && x < j->w; x += s) {
+                    const uint32_t p = row[x];
+                    const float r = unit[p >> 16 & 255], g = unit[p >> 8 & 255], b = unit[p & 255];
+                    /* no branch on the colour: an unlit sample adds 0 */
+                    const float wt = std::max(bloom_weight(r, g, b, j->threshold), 0.0f);
+                    cell[0] += r * wt, cell[1] += g * wt, cell[2] += b * wt;
+                }
+        }
+        /* every sample counts in the divisor, lit or not */
+        float *cell = cells;
+        for (int gx = 0; gx < bloom_w; gx++, cell += 3) {
+            int across = 0;
+            for (int x = gx * d + s / 2; x < gx * d + d && x < j->w; x += s) across++;
+            const int n = rows * across;
+            const float share = n ? 1.0f / (float)n : 0.0f;
+            cell[0] *= share;
+            cell[1] *= share;
+            cell[2] *= share;
+        }
+    }
+}
+
 int ensure_bloom(const uint32_t *pixels, int w, int h, int stride, const look_params *look)
 {
     if (look->lighting <= 0 || w <= 0 || h <= 0) return 0;
@@ -93,26 +142,10 @@ int ensure_bloom(const uint32_t *pixels, int w, int h, int stride, const look_pa
     made_level = 0;
     if (!grid_for(gw, gh, d)) return 0;
 
-    const int s = d < 6 ? 1 : d / 3;
-    const float t = level == 1 ? 0.8f : 0.74f;
-    float *cell = bloom;
-    for (int gy = 0; gy < gh; gy++)
-        for (int gx = 0; gx < gw; gx++, cell += 3) {
-            float sr = 0.0f, sg = 0.0f, sb = 0.0f;
-            int n = 0;
-            for (int y = gy * d + s / 2; y < gy * d + d && y < h; y += s)
-                for (int x = gx * d + s / 2; x < gx * d + d && x < w; x += s) {
-                    uint32_t p = pixels[(size_t)y * stride + x];
-                    float r = (float)(p >> 16 & 255) / 255.0f, g = (float)(p >> 8 & 255) / 255.0f,
-                          b = (float)(p & 255) / 255.0f;
-                    float wt = bloom_weight(r, g, b, t);
-                    n++;
-                    if (wt > 0.0f) sr += r * wt, sg += g * wt, sb += b * wt;
-                }
-            cell[0] = n ? sr / (float)n : 0.0f;
-            cell[1] = n ? sg / (float)n : 0.0f;
-            cell[2] = n ? sb / (float)n : 0.0f;
-        }
+    bloom_sampling job = {pixels, w, h, stride, d, d < 6 ? 1 : d / 3, level == 1 ? 0.8f : 0.74f};
+    if (unit[255] == 0.0f)
+        for (int i = 0; i < 256; i++) unit[i] = (float)i / 255.0f;
+    hd_rows(sample_cells, &job, gh);
     const size_t floats = (size_t)gw * gh * 3;
     float *second = bloom + floats;
     std::memcpy(second, bloom, floats * sizeof(float));
