@@ -3,8 +3,8 @@
 // at 1920x960 and 2880x1440, merged and separate, AVX2 and scalar, on 1 and
 // 8 threads, on the test cartridge's picture enlarged ("real") and on
 // random pixels; then sharpening alone and dynamic light alone. One line
-// per figure, the mean of a run of pictures; --smoke runs one picture each
-// at 960x480.
+// per figure: the median of a run of pictures and the fastest of them (the
+// machine may be shared); --smoke runs one picture each at 960x480.
 #include "bus.h"
 #include "hd_post.h"
 #include "job_pool.h"
@@ -16,6 +16,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -54,12 +55,21 @@ static std::vector<uint32_t> content(bool real, int w, int h)
     return px;
 }
 
-template <class F> static double mean_ms(int runs, F &&picture)
+struct timing {
+    double median, best;
+};
+
+template <class F> static timing time_ms(int runs, F &&picture)
 {
     picture(); /* warm: buffers and tables */
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < runs; i++) picture();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / runs;
+    std::vector<double> ms;
+    for (int i = 0; i < runs; i++) {
+        auto t0 = std::chrono::steady_clock::now();
+        picture();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms[0]};
 }
 
 int main(int argc, char **argv)
@@ -87,30 +97,31 @@ int main(int argc, char **argv)
                         if (avx2 && !has_avx2) continue;
                         hd_merged = (uint8_t)merged;
                         hd_avx2 = (uint8_t)avx2;
-                        double ms = mean_ms(runs, [&] {
+                        timing t = time_ms(runs, [&] {
                             hd_serial++;
                             hd_post(px.data(), w, h, w, &look);
                         });
-                        std::printf("finish: %.2f ms at %dx%d (%s, %s, %d threads), %s content\n", ms, w, h,
-                                    merged ? "merged" : "separate", avx2 ? "avx2" : "scalar", threads, what);
+                        std::printf("finish: %.2f ms at %dx%d (%s, %s, %d threads), %s content, best %.2f ms\n",
+                                    t.median, w, h, merged ? "merged" : "separate", avx2 ? "avx2" : "scalar",
+                                    threads, what, t.best);
                     }
                 for (int avx2 : {1, 0}) {
                     if (avx2 && !has_avx2) continue;
                     hd_avx2 = (uint8_t)avx2;
-                    double ms = mean_ms(runs, [&] { hd_sharpen(px.data(), w, h, w, 2); });
-                    std::printf("sharpen: %.2f ms at %dx%d (%s, %d threads), %s content\n", ms, w, h,
-                                avx2 ? "avx2" : "scalar", threads, what);
+                    timing t = time_ms(runs, [&] { hd_sharpen(px.data(), w, h, w, 2); });
+                    std::printf("sharpen: %.2f ms at %dx%d (%s, %d threads), %s content, best %.2f ms\n", t.median,
+                                w, h, avx2 ? "avx2" : "scalar", threads, what, t.best);
                 }
                 if (real) {
                     look_params lit = look;
                     lit.in_game = 1;
                     lit.dynamic_light = 2;
-                    double ms = mean_ms(runs, [&] {
+                    timing t = time_ms(runs, [&] {
                         hd_serial++;
                         light_apply(px.data(), w, h, w, &lit);
                     });
-                    std::printf("light: %.2f ms at %dx%d (%d threads, factors rebuilt each picture)\n", ms, w, h,
-                                threads);
+                    std::printf("light: %.2f ms at %dx%d (%d threads, factors rebuilt each picture), best %.2f ms\n",
+                                t.median, w, h, threads, t.best);
                 }
             }
         }

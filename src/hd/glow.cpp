@@ -101,28 +101,32 @@ struct bloom_sampling {
 static void sample_cells(void *data, int first_row, int end_row)
 {
     const bloom_sampling *j = (const bloom_sampling *)data;
-    const int d = j->cell, s = j->step;
+    const int d = j->cell, s = j->step, w = j->w, h = j->h, gw = bloom_w;
+    const float t = j->threshold;
     for (int gy = first_row; gy < end_row; gy++) {
-        float *cells = bloom + (size_t)gy * bloom_w * 3;
-        std::memset(cells, 0, (size_t)bloom_w * 3 * sizeof(float));
+        float *cells = bloom + (size_t)gy * gw * 3;
+        std::memset(cells, 0, (size_t)gw * 3 * sizeof(float));
         int rows = 0;
-        for (int y = gy * d + s / 2; y < gy * d + d && y < j->h; y += s, rows++) {
+        for (int y = gy * d + s / 2; y < gy * d + d && y < h; y += s, rows++) {
             const uint32_t *row = j->pixels + (size_t)y * j->stride;
             float *cell = cells;
-            for (int gx = 0; gx < bloom_w; gx++, cell += 3)
-                for (int x = gx * d + s / 2; x < gx * d + d && x < j->w; x += s) {
+            for (int gx = 0; gx < gw; gx++, cell += 3) {
+                float sr = 0.0f, sg = 0.0f, sb = 0.0f;
+                for (int x = gx * d + s / 2; x < gx * d + d && x < w; x += s) {
                     const uint32_t p = row[x];
                     const float r = unit[p >> 16 & 255], g = unit[p >> 8 & 255], b = unit[p & 255];
                     /* no branch on the colour: an unlit sample adds 0 */
-                    const float wt = std::max(bloom_weight(r, g, b, j->threshold), 0.0f);
-                    cell[0] += r * wt, cell[1] += g * wt, cell[2] += b * wt;
+                    const float wt = std::max(bloom_weight(r, g, b, t), 0.0f);
+                    sr += r * wt, sg += g * wt, sb += b * wt;
                 }
+                cell[0] += sr, cell[1] += sg, cell[2] += sb;
+            }
         }
         /* every sample counts in the divisor, lit or not */
         float *cell = cells;
-        for (int gx = 0; gx < bloom_w; gx++, cell += 3) {
+        for (int gx = 0; gx < gw; gx++, cell += 3) {
             int across = 0;
-            for (int x = gx * d + s / 2; x < gx * d + d && x < j->w; x += s) across++;
+            for (int x = gx * d + s / 2; x < gx * d + d && x < w; x += s) across++;
             const int n = rows * across;
             const float share = n ? 1.0f / (float)n : 0.0f;
             cell[0] *= share;
