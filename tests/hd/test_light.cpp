@@ -231,6 +231,17 @@ TEST_F(Light, SpiritSpritesLightButTheirBlackAndGreyPixelsDoNot)
     EXPECT_GT(glowing[24 * 64 + 40] & 255, night[24 * 64 + 40] & 255);
 }
 
+TEST_F(Light, TheFinishingPassShowsTheLightPictureItself)
+{
+    picture p = make_picture(PIC_RANDOM, 128, 96, 3);
+    look_params l = light_look(2, 2);
+    uint32_t *shown = hd_post(p.data(), 128, 96, p.stride, &l);
+    EXPECT_NE(shown, p.data());
+    EXPECT_EQ(shown, light_apply(p.data(), 128, 96, p.stride, &l)); /* no copy */
+    l.in_game = 0;
+    EXPECT_EQ(hd_post(p.data(), 128, 96, p.stride, &l), p.data());
+}
+
 TEST_F(Light, PicturesOfOneFrameReuseItsFactorsAtAnyScale)
 {
     std::vector<uint32_t> two = lit_grey(2, 2);
