@@ -9,14 +9,14 @@
 
 #include <immintrin.h>
 
+/* (77 R + 150 G + 29 B) >> 8 per pixel, as two pairwise 16-bit products:
+** B 29 + R 77 from the bytes 0 and 2, G 150 from byte 1. */
 static inline __m256i luma8(__m256i p, __m256i m255)
 {
-    __m256i r = _mm256_and_si256(_mm256_srli_epi32(p, 16), m255);
-    __m256i g = _mm256_and_si256(_mm256_srli_epi32(p, 8), m255);
-    __m256i b = _mm256_and_si256(p, m255);
-    __m256i y = _mm256_add_epi32(_mm256_mullo_epi32(r, _mm256_set1_epi32(77)),
-                                 _mm256_mullo_epi32(g, _mm256_set1_epi32(150)));
-    y = _mm256_add_epi32(y, _mm256_mullo_epi32(b, _mm256_set1_epi32(29)));
+    const __m256i br = _mm256_and_si256(p, _mm256_set1_epi32(0x00FF00FF));
+    const __m256i g = _mm256_and_si256(_mm256_srli_epi32(p, 8), m255);
+    __m256i y = _mm256_add_epi32(_mm256_madd_epi16(br, _mm256_set1_epi32(77 << 16 | 29)),
+                                 _mm256_madd_epi16(g, _mm256_set1_epi32(150)));
     return _mm256_srli_epi32(y, 8);
 }
 
