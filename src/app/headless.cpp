@@ -344,6 +344,7 @@ int headless_run(const cli_options *o)
     if (o->dump && !write_dump(o->dump)) not_saved(o->dump, &failed);
     if (o->shot && !bench_shot && save_shot(o->shot) != 0) not_saved(o->shot, &failed);
     if (o->filter_shot && render_filter_shot(o) != 0) failed = true;
+    if (o->gpu_shot_1 && render_gpu_shot(o) != 0) failed = true;
     if (o->objects) list_objects();
     if (o->hd_shot && !hd_shot(o->hd_shot)) failed = true;
     if (o->save_slot != 0 &&

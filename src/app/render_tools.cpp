@@ -7,6 +7,10 @@
 
 #include "cli.h"
 #include "filters.h"
+#include "gpu_fx.h"
+#include "hd_compose.h"
+#include "hd_post.h"
+#include "light.h"
 #include "png.h"
 #include "present.h"
 #include "settings.h"
@@ -16,6 +20,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -53,6 +58,13 @@ static tool_picture finished_picture(void)
     std::printf("finishing steps: %.2f ms at %dx%d\n", now_ms() - t0, p.w, p.h);
     if (out && out != in) p.px = out, p.stride = p.w;
     return p;
+}
+
+static int save_picture(const char *file, const uint32_t *px, int w, int h, int stride)
+{
+    if (png_write(file, px, w, h, stride) == 0) return 0;
+    std::fprintf(stderr, "could not save %s\n", file);
+    return 1;
 }
 
 int render_filter_shot(const cli_options *o)
@@ -95,10 +107,7 @@ int render_filter_shot(const cli_options *o)
         SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), W2 * 4);
         std::printf("filter %d drawn in %.1f ms (GPU, first draw builds the overlay)\n", o->filter_kind,
                     now_ms() - t0);
-        if (png_write(o->filter_shot, pixels.data(), W2, H2, W2) != 0) {
-            std::fprintf(stderr, "could not save %s\n", o->filter_shot);
-            result = 1;
-        }
+        result = save_picture(o->filter_shot, pixels.data(), W2, H2, W2);
     }
     if (picture) SDL_DestroyTexture(picture);
     if (renderer) {
@@ -147,4 +156,53 @@ void render_bench_report(const cli_options *o, int n)
                 "sprites %.2f + %.2f, compositing %.2f), finishing %.2f\n",
                 hd_w, hd_h, bench_sum[0] * per, bench_sum[1] * pic, bench_sum[3] * pic, bench_sum[4] * pic,
                 bench_sum[5] * pic, bench_sum[6] * pic, bench_sum[2] * pic);
+}
+
+int render_gpu_shot(const cli_options *o)
+{
+    SDL_Window *window = nullptr;
+    SDL_Renderer *renderer = nullptr;
+    int result = 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, o->gpu_api ? o->gpu_api : "opengl");
+        window = SDL_CreateWindow("gpu", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+    }
+    if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (!renderer || !gpu_fx_init(renderer)) {
+        std::fprintf(stderr, "no OpenGL renderer for --gpu-shot: %s\n", SDL_GetError());
+    } else {
+        int W = vdp_screen_width(), E = vdp_opts.widescreen;
+        hd_time = 1.0;
+        SDL_Texture *done = nullptr;
+        std::vector<uint32_t> gpu;
+        if (hd_compose(settings.internal_scale) && hd_px && hd_w > 0 && hd_h > 0) {
+            look_params look;
+            finishing(&look, std::max(1, hd_w / (W + 2 * E)), 1.0f);
+            gpu.resize((size_t)hd_w * (size_t)hd_h);
+            double t0 = now_ms(), upload = 0;
+            for (int i = 0; i < 10; i++) {
+                uint32_t *lit = light_apply(hd_px, hd_w, hd_h, hd_w, &look);
+                done = gpu_fx_finish(renderer, lit ? lit : hd_px, hd_w, hd_h, hd_w, &look, true);
+                if (!done) break;
+                upload += gpu_fx_upload_ms;
+                SDL_SetRenderTarget(renderer, done);
+                SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, gpu.data(), hd_w * 4);
+                SDL_SetRenderTarget(renderer, nullptr);
+            }
+            if (done) {
+                std::printf("GPU effects: %.2f ms a picture at %dx%d with reading it back (upload %.2f ms)\n",
+                            (now_ms() - t0) / 10, hd_w, hd_h, upload / 10);
+                result |= save_picture(o->gpu_shot_1, gpu.data(), hd_w, hd_h, hd_w);
+                uint32_t *cpu = hd_post(hd_px, hd_w, hd_h, hd_w, &look);
+                result |= save_picture(o->gpu_shot_2, cpu, hd_w, hd_h, hd_w);
+            }
+        }
+        if (!done) std::fprintf(stderr, "the GPU effects did not run\n");
+    }
+    if (renderer) {
+        filter_renderer_gone(renderer);
+        SDL_DestroyRenderer(renderer);
+    }
+    if (window) SDL_DestroyWindow(window);
+    return result;
 }

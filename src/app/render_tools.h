@@ -22,4 +22,9 @@ bool render_bench_frame(const cli_options *o, int f, double game_ms);
 /* The --bench summary line over the n frames run. */
 void render_bench_report(const cli_options *o, int n);
 
+/* --gpu-shot OUT1 OUT2: the composed picture finished by the GPU effects
+** (OUT1) and by the CPU pass (OUT2). Nothing is written when the GPU path
+** does not run. Returns 0, or 1 when a picture could not be saved. */
+int render_gpu_shot(const cli_options *o);
+
 #endif

@@ -18,13 +18,6 @@
 
 /* ---- HD renderer and effects ---- */
 
-double gpu_fx_upload_ms, gpu_fx_card_ms;
-
-bool gpu_fx_init(SDL_Renderer *) { return false; }
-SDL_Texture *gpu_fx_finish(SDL_Renderer *, uint32_t *, int, int, int, const look_params *, bool)
-{
-    return nullptr;
-}
 
 /* ---- launcher ---- */
 

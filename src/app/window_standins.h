@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "filters.h"
+#include "gpu_fx.h"
 #include "hd_standins.h"
 #include "light.h"
 #include "shell_standins.h"
@@ -20,12 +21,6 @@
 
 /* ---- HD renderer and effects ---- */
 
-extern double gpu_fx_upload_ms, gpu_fx_card_ms;
-
-bool gpu_fx_init(SDL_Renderer *renderer);
-/* The finished render target, or NULL to finish on the CPU. */
-SDL_Texture *gpu_fx_finish(SDL_Renderer *renderer, uint32_t *pixels, int w, int h, int stride,
-                           const look_params *look, bool linear);
 
 /* ---- launcher, pause menu and overlays ---- */
 

@@ -15,6 +15,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 PROGRAM, CART_DIR, CASE = sys.argv[1], sys.argv[2], sys.argv[3]
 CART = os.path.join(CART_DIR, "sandveil-test-us.bin")
@@ -573,6 +574,59 @@ def case_finish():
         check(code == 0 and re.search(r"^hd frame 1280x896 in [0-9.]+ ms$", out, re.M), f"{name}: {code} {out!r}")
     check(p.read("merged.png") == p.read("separate.png"), "merged and separate passes differ")
     check(p.read("merged.png") != p.read("plain.png"), "the effects changed nothing")
+    p.close()
+
+
+def png_bytes(data):
+    """(width, height, RGB bytes) of one of our 8-bit RGB PNGs."""
+    w, h = struct.unpack(">II", data[16:24])
+    i, idat = 8, b""
+    while i < len(data):
+        n = struct.unpack(">I", data[i:i + 4])[0]
+        if data[i + 4:i + 8] == b"IDAT":
+            idat += data[i + 8:i + 8 + n]
+        i += 12 + n
+    raw, row, prev, out = zlib.decompress(idat), w * 3, bytearray(w * 3), bytearray()
+    for y in range(h):
+        f, line = raw[y * (row + 1)], bytearray(raw[y * (row + 1) + 1:(y + 1) * (row + 1)])
+        for x in range(row):
+            a = line[x - 3] if x >= 3 else 0
+            b, c = prev[x], prev[x - 3] if x >= 3 else 0
+            pred = [0, a, b, (a + b) // 2][f] if f < 4 else \
+                min((abs(b - c), 0, a), (abs(a - c), 1, b), (abs(a + b - 2 * c), 2, c))[2]
+            line[x] = (line[x] + pred) & 255
+        out += line
+        prev = line
+    return w, h, bytes(out)
+
+
+def case_gpu():
+    """--gpu-shot on SDL's offscreen driver: the GPU effects finish the
+    composed picture like the CPU pass within the float-against-fixed-point
+    tolerance; without a GL renderer nothing is written."""
+    p = Place()
+    env = dict(os.environ, SDL_VIDEODRIVER="offscreen")
+    looks = [["--lighting", "2"], ["--hdr", "2"], ["--sharpen", "3"], ["--lighting", "2", "--hdr", "2"],
+             ["--hdr", "2", "--sharpen", "3"], ["--lighting", "1", "--hdr", "1", "--sharpen", "1"]]
+    for look in looks:
+        r = subprocess.run([p.exe, CART, "--headless", "120", "--gpu-shot", "g.png", "c.png",
+                            "--hd-shot", "h.png", "3", *look], cwd=p.dir, capture_output=True, text=True,
+                           timeout=300, env=env)
+        if "no OpenGL renderer" in r.stderr:
+            print("skipped: no OpenGL renderer on the offscreen driver")
+            break
+        check(re.search(r"^GPU effects: [0-9.]+ ms a picture at 960x672 with reading it back", r.stdout, re.M),
+              f"{look}: {r.stdout!r} {r.stderr!r}")
+        (w, h, g), (_, _, c) = png_bytes(p.read("g.png")), png_bytes(p.read("c.png"))
+        diffs = [abs(x - y) for x, y in zip(g, c)]
+        near = sum(d <= 2 for d in diffs) / len(diffs)
+        check((w, h) == (960, 672) and near >= 0.99 and max(diffs) <= 8,
+              f"{look}: {near:.4f} within 2, largest {max(diffs)}")
+    os.remove(p.path("g.png"))
+    r = subprocess.run([p.exe, CART, "--headless", "10", "--gpu-shot", "g.png", "c.png"], cwd=p.dir,
+                       capture_output=True, text=True, timeout=300, env=dict(os.environ, SDL_VIDEODRIVER="dummy"))
+    check("no OpenGL renderer for --gpu-shot" in r.stderr and not os.path.exists(p.path("g.png")),
+          f"without GL: {r.stderr!r}")
     p.close()
 
 
