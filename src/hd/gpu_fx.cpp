@@ -27,6 +27,10 @@ gpu_fx_report gpu_fx_last;
 #define GL_TIME_ELAPSED 0x88BF
 #endif
 
+/* One "GPU effects:" line a run: a renderer tried after a failed one does
+** not repeat the news. */
+static bool gpu_fx_said;
+
 /* ---- entry points ---- */
 
 #define GL_FUNCS(X)                                                                                     \
@@ -167,6 +171,7 @@ static GLuint compile(GLenum kind, const char *source)
     char log[1024] = "";
     gl_GetShaderInfoLog(shader, sizeof log, nullptr, log);
     std::fprintf(stderr, "GPU effects: a shader did not build: %s\n", log);
+    gpu_fx_said = true;
     return 0;
 }
 
@@ -185,6 +190,7 @@ static GLuint link(const char *fragment_source)
     gl_GetProgramiv(program, GL_LINK_STATUS, &ok);
     if (ok) return program;
     std::fprintf(stderr, "GPU effects: a shader did not link\n");
+    gpu_fx_said = true;
     return 0;
 }
 
@@ -272,11 +278,18 @@ bool gpu_fx_init(SDL_Renderer *renderer)
 {
     if (gl.ready && gl.renderer == renderer) return true;
     SDL_RendererInfo info;
-    if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strcmp(info.name, "opengl"))
+    if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
+    if (std::strcmp(info.name, "opengl")) {
+        if (!gpu_fx_said)
+            std::fprintf(stderr, "GPU effects: the %s renderer has no OpenGL; the pictures are finished on the CPU\n",
+                         info.name);
+        gpu_fx_said = true;
         return false;
+    }
     gl = {};
     if (!load_funcs()) {
         std::fprintf(stderr, "GPU effects: OpenGL 2.0 with framebuffer objects is not available\n");
+        gpu_fx_said = true;
         return false;
     }
     SDL_RenderFlush(renderer);

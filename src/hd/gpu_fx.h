@@ -21,7 +21,8 @@ extern double gpu_fx_upload_ms, gpu_fx_card_ms;
 
 /* Prepares the effects on renderer; true when they run. Only the "opengl"
 ** renderer has them. A second call after success returns true at once.
-** Prints one "GPU effects: ..." line when the GL path cannot start. */
+** Prints one "GPU effects: ..." line a run when the GL path cannot start
+** or the renderer has none. */
 bool gpu_fx_init(SDL_Renderer *renderer);
 
 /* Finishes a width x height picture (rows `stride` pixels apart) as look

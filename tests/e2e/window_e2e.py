@@ -72,6 +72,30 @@ def picture_rect(out_w, out_h, w, h):
     return int((out_w - pw) / 2), int((out_h - ph) / 2), pw, ph
 
 
+def gpu_runs(place, prefix, exe, env):
+    """With the GPU effects on: the "opengl" renderer runs them and shows a
+    finished (not blank) picture; a renderer without OpenGL says so once and
+    finishes on the CPU."""
+    with open(os.path.join(place, "settings.ini"), "w") as f:
+        f.write("gpu_effects=1\ninternal_scale=3\nlighting=2\nhdr_look=2\nsharpen=2\n")
+    ok = True
+    for api, want in (("opengl", "running"), ("software", "off")):
+        r = subprocess.run(prefix + [exe, CART, "--window-test", "2", "g.png", "--gpu-api", api], cwd=place,
+                           env=env, capture_output=True, text=True, timeout=120)
+        lines = [l for l in r.stderr.splitlines() if l.startswith("GPU effects: ")]
+        m = re.search(r"^window test: renderer (\S+), GPU effects (running|off), internal 3x", r.stdout, re.M)
+        if r.returncode != 0 or not m or m.group(2) != want or len(lines) != (want == "off"):
+            print("FAIL: GPU effects with %s: %r %r" % (api, r.stdout, r.stderr))
+            ok = False
+            continue
+        _, _, rows = read_png(os.path.join(place, "g.png"))
+        if len({c for row in rows for c in row}) < 16:
+            print("FAIL: GPU effects with %s: a blank picture" % api)
+            ok = False
+    os.remove(os.path.join(place, "settings.ini"))
+    return ok
+
+
 def main():
     place = tempfile.mkdtemp(prefix="sv-window-")
     try:
@@ -132,6 +156,8 @@ def main():
                 break
         if best < 0.99:
             print("FAIL: the window's picture matches no headless frame (best %.3f)" % best)
+            return 1
+        if shutil.which("xvfb-run") and not gpu_runs(place, cmd[:cmd.index(exe)], exe, env):
             return 1
         print("1 passed, 0 failed")
         return 0
