@@ -182,6 +182,9 @@ static void hero_centre(float *x, float *y)
 {
     *x = -1.0f;
     *y = -1.0f;
+    if (!vdp_player_w) return;
+    *x = (float)(vdp_opts.widescreen + vdp_player_x) + 0.5f * (float)vdp_player_w;
+    *y = (float)vdp_player_y + 0.5f * (float)vdp_player_h;
 }
 
 static void save_world(void)

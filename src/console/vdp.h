@@ -120,6 +120,32 @@ void vdp_compose_line(const uint8_t *a, const uint8_t *b, const uint8_t *s, cons
 ** width pixels of 0x00RRGGBB) and, while capturing, fills hd_frame. */
 void vdp_render_line(int line, uint32_t *row);
 
+/* ---- hero outfit (vdp_outfit.cpp) ---- */
+
+/* Filled by the outfit editor between frames, per zone (0 head, 1 body,
+** 2 feet) and CRAM index: the replacement colour in CRAM form (-1 keeps
+** the game's), its animation (0 still, 1 band, 2 pulse, 3 colour wheel,
+** 4 fire) and the reference brightness it was chosen against (0 = none). */
+extern int16_t vdp_outfit_pick[3][64];
+extern uint8_t vdp_outfit_anim[3][64];
+extern uint8_t vdp_outfit_ref[64];
+
+/* The hero as the last frame with a hero box showed him: 128 x 128 bytes
+** of palette * 16 + index (0 = none, row stride 128), the CRAM of that
+** frame, the box's size (0 until he has been seen; vdp_reset clears it)
+** and its left and top on the console picture. */
+extern uint8_t vdp_player[128 * 128];
+extern uint16_t vdp_player_cram[64];
+extern int vdp_player_w, vdp_player_h, vdp_player_x, vdp_player_y;
+
+/* The replacement for one CRAM entry: `color` animated by `anim` at `line`
+** pixels above the hero box's bottom in outfit frame `frame`, then shaded
+** to follow the brightness of the game's colour `game` against `ref`
+** (ref <= 0: not shaded). Result in CRAM form. */
+uint16_t vdp_outfit_color(int color, int anim, uint16_t game, int ref, int line, int frame);
+/* The shading step of vdp_outfit_color alone. */
+uint16_t vdp_outfit_shade(int color, uint16_t game, int ref);
+
 /* ---- capture record (vdp_capture.cpp) ---- */
 
 /* bits 0-15 CRAM colour, 16-19 index, 20-21 palette, 22 priority,
@@ -175,6 +201,7 @@ struct hd_source_frame {
     uint8_t masking;
     uint8_t pad1[3];
 };
+/* Preview files carry this size; a different layout must change it. */
 static_assert(sizeof(hd_source_frame) == 3425384);
 static_assert(offsetof(hd_source_frame, sides_masked) == 12);
 static_assert(offsetof(hd_source_frame, a) == 16);

@@ -5,6 +5,7 @@
 ** so the status word never shows a transfer in progress.
 */
 #include "vdp.h"
+#include "vdp_outfit.h"
 
 #include "bus.h"
 #include "console_devices.h"
@@ -178,6 +179,7 @@ uint16_t hv_read(void)
 void vdp_reset(void)
 {
     std::memset(&vdp, 0, sizeof vdp);
+    hero_reset();
 }
 
 uint32_t vdp_read16(uint32_t address)

@@ -11,6 +11,7 @@
 ** low byte), flips by table, so the inner loops do no per-pixel work.
 */
 #include "vdp.h"
+#include "vdp_outfit.h"
 
 #include <bit>
 #include <cstring>
@@ -25,7 +26,8 @@ namespace {
 typedef uint8_t line_pixel;
 line_pixel line_a[HD_COLS + 8], line_b[HD_COLS + 8], line_s[HD_COLS];
 tile_key_word ref_a[HD_COLS], ref_b[HD_COLS], ref_s[HD_COLS];
-uint8_t player_entry[HD_SPRITES];
+/* Some sprite byte of this line carries the outfit mark. */
+bool line_marked;
 
 /* The sprite-list walk of the last line: entry numbers in walk order with
 ** their top rows and heights, kept while the table bytes stay the same. */
@@ -97,6 +99,18 @@ uint16_t hscroll(int line, int plane)
     int mode = vdp.reg[11] & 3;
     int entry = mode == 2 ? (line & ~7) : mode == 3 ? line : 0;
     return vram16((uint32_t)vdp.reg[13] * 0x400 + (uint32_t)entry * 4 + (uint32_t)plane * 2) & 0x3FF;
+}
+
+/* A hero pixel of byte v at column sx of sprite row `line`: kept in the
+** frame's hero picture, and marked when the outfit replaces its colour. */
+inline uint8_t hero_pixel(uint8_t v, int sx, int line, bool outfit)
+{
+    int col = sx - hero.x0, r = line - hero.y0;
+    if (col >= 0 && col < hero.w && r >= 0 && r < hero.h && !hero.now[r * HERO_MAX + col])
+        hero.now[r * HERO_MAX + col] = v & 0x3F;
+    if (!outfit) return v;
+    if (hero.line != line) hero_line_colors(line);
+    return hero.color[v & 0x3F] != -1 ? (uint8_t)(v | 0x80) : v;
 }
 
 /* One line of plane A (0) or B (1), one name fetch per run of pixels that
@@ -306,9 +320,11 @@ void draw_sprites(int len, int extra, int line, bool capture)
             if (shift && vdp_hooks.entry_owner(n, &owner, &id)) shift = 0;
         }
         count++;
+        bool is_hero = hero.entry[n];
+        bool outfit = is_hero && hero.nused;
         int sx = x - 128 + shift;
         int wpx = wc * 8;
-        if (capture) vdp_capture_sprite_open(n, walk, sx, top, wpx, hc * 8, shift, attr, player_entry[n]);
+        if (capture) vdp_capture_sprite_open(n, walk, sx, top, wpx, hc * 8, shift, attr, hero.entry[n]);
         int draw = wpx < budget ? wpx : budget;
         budget -= draw;
         uint32_t srow = (uint32_t)(line - top);
@@ -327,7 +343,7 @@ void draw_sprites(int len, int extra, int line, bool capture)
             if (!ix) continue;
             int kn = draw - k0 < 8 ? draw - k0 : 8;
             int p0 = sx + k0 + extra;
-            if (!tp && kn == 8 && p0 >= 0 && p0 + 8 <= len) {
+            if (!tp && !is_hero && kn == 8 && p0 >= 0 && p0 + 8 <= len) {
                 /* A whole chunk inside the row, eight bytes at once: opaque
                 ** pixels land where the buffer is still clear. */
                 uint64_t mine = ((ix + 0x7F * ONES) & 0x80 * ONES) >> 7;
@@ -351,12 +367,14 @@ void draw_sprites(int len, int extra, int line, bool capture)
                 if (!idx) continue;
                 int k = k0 + i;
                 uint8_t v = (uint8_t)(hi | pal | idx);
+                if (is_hero) v = hero_pixel(v, x - 128 + k, line, outfit);
                 tile_key_word key = 0;
                 if (tp)
                     key = tile_key(vdp_hooks.pack_tile((int)tile, palette), attr, srow & 7,
                                    hflip ? 7 - (uint32_t)i : (uint32_t)i);
                 if (capture) {
-                    rec_px[k] = vdp.cram[v & 0x3F] | idx << 16 | (uint32_t)palette << 20 | (uint32_t)(attr >> 15) << 22;
+                    uint16_t c = v & 0x80 ? (uint16_t)hero.color[v & 0x3F] : vdp.cram[v & 0x3F];
+                    rec_px[k] = c | idx << 16 | (uint32_t)palette << 20 | (uint32_t)(attr >> 15) << 22;
                     if (tp) rec_key[k] = key;
                 }
                 int p = sx + k + extra;
@@ -366,6 +384,7 @@ void draw_sprites(int len, int extra, int line, bool capture)
                     continue;
                 }
                 line_s[p] = v;
+                line_marked |= v >> 7;
                 if (tp) ref_s[p] = key;
             }
         }
@@ -389,9 +408,8 @@ void vdp_render_line(int line, uint32_t *row)
     if (line == 0) {
         bool h40 = width == 320;
         uint32_t sat = (uint32_t)(vdp.reg[5] & (h40 ? 0x7E : 0x7F)) * 512;
-        std::memset(player_entry, 0, sizeof player_entry);
         int n = h40 ? 80 : 64;
-        if (sat + (uint32_t)n * 8 <= 65536) vdp_hooks.player_entries(vdp.vram + sat, n, player_entry);
+        hero_frame_start(sat + (uint32_t)n * 8 <= 65536 ? vdp.vram + sat : nullptr, n);
         if (tp) vdp_hooks.pack_frame();
         if (capture) vdp_capture_frame_start(len, extra, vdp_opts.sides_masked);
     }
@@ -404,6 +422,7 @@ void vdp_render_line(int line, uint32_t *row)
     }
 
     std::memset(line_s, 0, (size_t)len);
+    line_marked = false;
     if (tp) std::memset(ref_s, 0, (size_t)len * sizeof ref_s[0]);
     draw_plane(line_b, len, extra, line, (uint32_t)(vdp.reg[4] & 7) * 0x2000, 1);
     draw_plane(line_a, len, extra, line, (uint32_t)((vdp.reg[2] >> 3) & 7) * 0x2000, 0);
@@ -415,6 +434,18 @@ void vdp_render_line(int line, uint32_t *row)
 
     uint8_t sh = (vdp.reg[12] >> 3) & 1;
     vdp_compose_line(line_a, line_b, line_s, vdp.cram, backdrop, sh, row, len);
+    if (line_marked) {
+        /* Hero pixels whose colour the outfit replaces, composed again with it. */
+        for (int i = 0; i < len; i++) {
+            uint32_t sv = line_s[i];
+            if (!(sv & 0x80)) continue;
+            uint32_t av = line_a[i], bv = line_b[i];
+            layer_pixel wa = (av & 15 ? vdp.cram[av & 0x3F] : 0u) | av << 16;
+            layer_pixel wb = (bv & 15 ? vdp.cram[bv & 0x3F] : 0u) | bv << 16;
+            layer_pixel ws = (uint16_t)hero.color[sv & 0x3F] | (sv & 0x7F) << 16;
+            row[i] = vdp_compose(wa, wb, ws, backdrop, sh);
+        }
+    }
     if (capture) {
         /* Layer words under this line's CRAM, written straight into the record's rows. */
         /* A word is the byte itself from bit 16 up under the colour, which is 0 when transparent. */
@@ -427,6 +458,9 @@ void vdp_render_line(int line, uint32_t *row)
             wb[i] = color[bv & 0x3F] | bv << 16;
             ws[i] = color[sv & 0x3F] | sv << 16;
         }
+        if (line_marked)
+            for (int i = 0; i < len; i++)
+                if (line_s[i] & 0x80) ws[i] = (uint16_t)hero.color[line_s[i] & 0x3F] | (line_s[i] & 0x7Fu) << 16;
         uint8_t flags = HD_LINE_DRAWN | (sh ? HD_LINE_SH : 0) | (vdp.reg[11] & 4 ? HD_LINE_VS2 : 0);
         vdp_capture_line_end(line, flags, wa, wb, ws, ref_a, ref_b, ref_s, len);
     }

@@ -48,7 +48,8 @@ static int parse_colour(const char *item)
     unsigned long long v = std::strtoull(item, &end, 16);
     while (*end == ' ' || *end == '\t')
         end++;
-    if (*end || errno == ERANGE || v > 0xEEE)
+    /* EEF still names EEE once the low bits go; above it the entry is not a colour. */
+    if (*end || errno == ERANGE || v > 0xEEF)
         return -1;
     return (int)(v & 0xEEE);
 }
@@ -68,6 +69,7 @@ bool outfit_ini_load(const char *key, const char *value)
         return true;
     }
     if (!std::strcmp(key, "outfit_colors")) {
+        if (!*value) return true; /* an empty value changes nothing */
         for (int i = 0; i < 8 && next_item(&value, item, sizeof item); i++)
             settings.outfit_colors[i] = parse_colour(item);
         return true;

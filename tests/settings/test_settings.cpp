@@ -249,7 +249,8 @@ TEST_F(Settings, OutfitValuesAreParsedPerItem)
         int anims[8];
         int outfit;
     } cases[] = {
-        {"outfit_colors", "EEE,eee,EEF,fff,zz,,12G,8", {0xEEE, 0xEEE, -1, -1, -1, -1, -1, 0x008}, {0}, 0},
+        {"outfit_colors", "EEE,eee,EEF,fff,zz,,12G,8", {0xEEE, 0xEEE, 0xEEE, -1, -1, -1, -1, 0x008}, {0}, 0},
+        {"outfit_colors", "EF0,EEF,FFF", {-1, 0xEEE, -1, -1, -1, -1, -1, -1}, {0}, 0},  // limit 0xEEF
         {"outfit_colors", "111,-", {0x000, -1, -1, -1, -1, -1, -1, -1}, {0}, 0},  // 0x111 & 0xEEE
         {"outfit_colors", "99999999999999999999999", {-1, -1, -1, -1, -1, -1, -1, -1}, {0}, 0},
         {"outfit_anims", "4,5,-1,x,3", {-1, -1, -1, -1, -1, -1, -1, -1}, {4, 0, 0, 0, 3, 0, 0, 0}, 0},
