@@ -346,7 +346,9 @@ int headless_run(const cli_options *o)
     if (o->filter_shot && render_filter_shot(o) != 0) failed = true;
     if (o->gpu_shot_1 && render_gpu_shot(o) != 0) failed = true;
     if (o->objects) list_objects();
+    if (o->outfit_check && render_outfit_check(o->outfit_check) != 0) failed = true;
     if (o->hd_shot && !hd_shot(o->hd_shot)) failed = true;
+    if (o->save_preview) render_save_preview();
     if (o->save_slot != 0 &&
         !savestate_save(o->save_slot, framebuffer, picture_width(), vdp_screen_height(), SHELL_STRIDE)) {
         std::fprintf(stderr, "could not save slot %d\n", o->save_slot);

@@ -1,7 +1,8 @@
 /*
 ** Rendering tools of the headless run that draw through an SDL renderer on
-** a hidden window: the display-filter shot. Failures to get a renderer are
-** reported on stderr and leave the output unwritten.
+** a hidden window (the display-filter and GPU shots, the benchmark), and
+** the one-shot tools of the hero capture and the preview frame. Failures are reported on stderr and
+** leave the output unwritten.
 */
 #include "render_tools.h"
 
@@ -12,6 +13,8 @@
 #include "hd_post.h"
 #include "light.h"
 #include "png.h"
+#include "preview.h"
+#include "shell_standins.h"
 #include "present.h"
 #include "settings.h"
 #include "shell.h"
@@ -205,4 +208,55 @@ int render_gpu_shot(const cli_options *o)
     }
     if (window) SDL_DestroyWindow(window);
     return result;
+}
+
+void hero_centre(float *x, float *y)
+{
+    *x = -1.0f;
+    *y = -1.0f;
+    if (!vdp_player_w) return;
+    *x = (float)(vdp_opts.widescreen + vdp_player_x) + 0.5f * (float)vdp_player_w;
+    *y = (float)vdp_player_y + 0.5f * (float)vdp_player_h;
+}
+
+int render_outfit_check(const char *file)
+{
+    int w = vdp_player_w, h = vdp_player_h;
+    std::printf("player: %dx%d pixels\n", w, h);
+    std::vector<uint32_t> out((size_t)(w * 6) * (size_t)(h * 6) + 1, 0);
+    int count[64] = {};
+    for (int i = 0; i < h; i++) {
+        int above = h - 1 - i;
+        int zone = above >= 33 ? 0 : above >= 12 ? 1 : 2;
+        for (int j = 0; j < w; j++) {
+            int index = vdp_player[i * 128 + j] & 63;
+            if (!index) continue;
+            count[index]++;
+            uint16_t c = vdp_player_cram[index];
+            int pick = vdp_outfit_pick[zone][index];
+            if (vdp_opts.outfit == 1 && pick != -1)
+                c = vdp_outfit_color(pick, vdp_outfit_anim[zone][index], vdp_player_cram[index],
+                                     vdp_outfit_ref[index], above, 0);
+            uint32_t rgb = (uint32_t)(36 * ((c >> 1) & 7)) << 16 | (uint32_t)(36 * ((c >> 5) & 7)) << 8 |
+                           (uint32_t)(36 * ((c >> 9) & 7));
+            for (int y = 0; y < 6; y++)
+                for (int x = 0; x < 6; x++) out[(size_t)(i * 6 + y) * (size_t)(w * 6) + (size_t)(j * 6 + x)] = rgb;
+        }
+    }
+    for (int k = 0; k < 64; k++)
+        if (count[k])
+            std::printf("  index %2d (palette %d colour %2d): %4d pixels, CRAM %03X\n", k, k / 16, k % 16, count[k],
+                        vdp_player_cram[k]);
+    if (!w || !h) return 0;
+    return save_picture(file, out.data(), w * 6, h * 6, w * 6);
+}
+
+void render_save_preview(void)
+{
+    look_params look;
+    finishing(&look, 1, 0.0f);
+    float hx, hy;
+    hero_centre(&hx, &hy);
+    preview_set_world(look.in_game, look.cam_x, look.cam_y, hx, hy);
+    preview_save(base_dir);
 }

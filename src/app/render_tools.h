@@ -27,4 +27,18 @@ void render_bench_report(const cli_options *o, int n);
 ** does not run. Returns 0, or 1 when a picture could not be saved. */
 int render_gpu_shot(const cli_options *o);
 
+/* --outfit-check FILE: prints the size and colour counts of the hero as
+** the VDP last captured him and writes him six times as large, in his
+** outfit when it is on, to FILE (only when he was captured). Returns 0, or
+** 1 when FILE could not be written. */
+int render_outfit_check(const char *file);
+
+/* --save-preview: the scene information (the look at scale 1, the hero's
+** centre) and the preview frame file in the base folder. */
+void render_save_preview(void);
+
+/* The hero's centre on the native picture (widescreen margin included),
+** or (-1, -1) while the VDP has not captured him. */
+void hero_centre(float *x, float *y);
+
 #endif

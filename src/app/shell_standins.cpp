@@ -47,11 +47,9 @@ int launcher_screenshot(const char *, int, int, double)
     return 1;
 }
 
-/* STAND-INS for the overlays and the preview frame. */
+/* STAND-INS for the overlays. */
 void combat_frame(const hd_source_frame *, int, float, float, bool) {}
 void automap_frame(const hd_source_frame *, int, float, float) {}
-void preview_set_world(int, float, float, float, float) {}
-void preview_save(const char *) {}
 
 /* STAND-IN for the outfit tables of the VDP. */
 void outfit_apply(void) {}

@@ -18,6 +18,7 @@
 #include "instr_hook.h"
 #include "machine.h"
 #include "present.h"
+#include "render_tools.h"
 #include "rewind.h"
 #include "rom_search.h"
 #include "settings.h"
@@ -174,17 +175,6 @@ bool window_open(const window_run_args *args)
 static int picture_width(void)
 {
     return vdp_screen_width() + 2 * vdp_opts.widescreen;
-}
-
-/* The hero's centre on the native picture; (-1, -1) while the VDP has not
-** captured him. */
-static void hero_centre(float *x, float *y)
-{
-    *x = -1.0f;
-    *y = -1.0f;
-    if (!vdp_player_w) return;
-    *x = (float)(vdp_opts.widescreen + vdp_player_x) + 0.5f * (float)vdp_player_w;
-    *y = (float)vdp_player_y + 0.5f * (float)vdp_player_h;
 }
 
 static void save_world(void)

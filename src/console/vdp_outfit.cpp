@@ -116,7 +116,11 @@ void hero_reset(void)
 
 void hero_frame_start(const uint8_t *sat, int n)
 {
-    if (hero.w > 0 && hero.h > 0) {
+    /* Runs without the HD capture (the launcher's own emulation) neither
+    ** replace the game's hero picture nor read the outfit tables, which the
+    ** main thread may be changing meanwhile. */
+    bool live = vdp_opts.capture;
+    if (live && hero.w > 0 && hero.h > 0) {
         std::memcpy(vdp_player, hero.now, sizeof vdp_player);
         std::memcpy(vdp_player_cram, hero.cram, sizeof vdp_player_cram);
         vdp_player_w = hero.w;
@@ -130,7 +134,7 @@ void hero_frame_start(const uint8_t *sat, int n)
     hero.line = -1;
     for (int16_t &c : hero.color) c = -1;
     hero.nused = 0;
-    if (vdp_opts.outfit) {
+    if (live && vdp_opts.outfit) {
         for (int i = 0; i < 64; i++)
             if (vdp_outfit_pick[0][i] != -1 || vdp_outfit_pick[1][i] != -1 || vdp_outfit_pick[2][i] != -1)
                 hero.used[hero.nused++] = (uint8_t)i;

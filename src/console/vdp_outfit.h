@@ -28,7 +28,8 @@ extern hero_frame_state hero;
 
 /* Line 0: publishes last frame's hero picture when it had a box, starts a
 ** fresh one, lists the outfit's indexes and measures the hero's box from
-** the sprite table at `sat` (n entries; null when it does not fit VRAM). */
+** the sprite table at `sat` (n entries; null when it does not fit VRAM).
+** Without the HD capture nothing is published and no outfit applies. */
 void hero_frame_start(const uint8_t *sat, int n);
 
 /* Fills hero.color for `line` (zone by the lines above the box's bottom). */

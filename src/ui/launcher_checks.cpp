@@ -7,6 +7,7 @@
 #include "launcher_checks.h"
 
 #include "music.h"
+#include "preview.h"
 #include "sound_driver.h"
 
 #include "bus.h"

@@ -1,6 +1,6 @@
 /*
-** Interim art capture and previews for the launcher's music and checks:
-** the ROM is loaded and checked, nothing is captured or read.
+** Interim art capture for the launcher's music and checks:
+** the ROM is loaded and checked, nothing is captured.
 */
 #include "launcher_standins.h"
 
@@ -12,9 +12,4 @@ uint8_t rom_ok;
 void art_prepare(void)
 {
     rom_ok = settings.rom_path[0] && bus_load_rom(settings.rom_path) == nullptr;
-}
-
-bool preview_load(const char *)
-{
-    return false;
 }

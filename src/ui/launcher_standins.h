@@ -1,8 +1,8 @@
 /*
-** Interim versions of the launcher's art capture and previews, under their
-** owners' names, for the music player and the launcher checks until the
-** launcher itself is built: the ROM check without art, and no preview
-** frame. Goes away with launcher_standins.cpp.
+** Interim version of the launcher's art capture, under its owner's names,
+** for the music player and the launcher checks until the launcher itself
+** is built: the ROM check without art. Goes away with
+** launcher_standins.cpp.
 */
 #ifndef SV_LAUNCHER_STANDINS_H
 #define SV_LAUNCHER_STANDINS_H
@@ -13,7 +13,5 @@
 extern uint8_t rom_ok;
 /* Loads the ROM the settings name and sets rom_ok; captures no art. */
 void art_prepare(void);
-/* Reads no preview frame; false. */
-bool preview_load(const char *dir);
 
 #endif

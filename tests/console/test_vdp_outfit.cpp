@@ -191,6 +191,25 @@ TEST_F(Outfit, HeroPictureLagsOneFrameAndSurvivesHisAbsence)
     EXPECT_EQ(vdp_player_h, 0);
 }
 
+TEST_F(Outfit, RunsWithoutCaptureLeaveTheGamesHeroAndColours)
+{
+    two_piece_hero();
+    frame();
+    vdp_render_line(0, row.data());
+    ASSERT_EQ(vdp_player_w, 32);
+    // The launcher's own emulation: capture off, another hero, outfit set.
+    vdp_opts.capture = 0;
+    vdp_opts.outfit = 1;
+    vdp_outfit_pick[0][21] = vdp_outfit_pick[1][21] = vdp_outfit_pick[2][21] = 0x00E;
+    set_sprite(0, 10, 10, 0x05, 0, 0x2000 | HERO_TILE);
+    owner_knob.hero[1] = 0;
+    frame();
+    frame();
+    EXPECT_EQ(vdp_player_w, 32);
+    EXPECT_EQ(vdp_player_h, 64);
+    EXPECT_EQ(at(12, 12), plain(vdp.cram[21]));
+}
+
 TEST_F(Outfit, HeroWiderThan128KeepsHisLeft128Columns)
 {
     // Pieces at x 0, 32, ... 128: 160 wide. Each its own tile so columns differ.
