@@ -86,8 +86,8 @@ void sanitize_frame(hd_source_frame &f)
     for (hd_sprite_image &s : f.sprite) {
         s.shown = s.shown ? 1 : 0;
         s.order = clamp_to<int32_t>(s.order, 0, HD_SPRITES - 1);
-        s.width = clamp_to<int32_t>(s.width, 8, 32) & ~7;
-        s.height = clamp_to<int32_t>(s.height, 8, 32) & ~7;
+        s.width = clamp_to<int32_t>(s.width, 0, 32) & ~7;
+        s.height = clamp_to<int32_t>(s.height, 0, 32) & ~7;
         s.shift = clamp_to<int32_t>(s.shift, -80, 80);
         s.x = clamp_to<int32_t>(s.x, -128 - 80, 511 - 128 + 80);
         s.y = clamp_to<int32_t>(s.y, -128, 1023 - 128);
