@@ -50,6 +50,3 @@ int launcher_screenshot(const char *, int, int, double)
 /* STAND-INS for the overlays. */
 void combat_frame(const hd_source_frame *, int, float, float, bool) {}
 void automap_frame(const hd_source_frame *, int, float, float) {}
-
-/* STAND-IN for the outfit tables of the VDP. */
-void outfit_apply(void) {}

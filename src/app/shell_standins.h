@@ -15,6 +15,7 @@
 #include "hd_post.h"
 #include "hd_scale.h"
 #include "motion.h"
+#include "outfit.h"
 #include "preview.h"
 
 struct hd_source_frame;
@@ -43,7 +44,6 @@ int texpack_count(void);
 int launcher_screenshot(const char *file, int width, int tab, double seconds);
 void combat_frame(const hd_source_frame *frame, int in_game, float cam_x, float cam_y, bool counting);
 void automap_frame(const hd_source_frame *frame, int in_game, float cam_x, float cam_y);
-void outfit_apply(void);
 
 /* What the stand-ins were asked, for tests. */
 struct shell_standin_counts {

@@ -74,4 +74,3 @@ void combat_stats_load(const char *) {}
 void combat_stats_save(const char *) {}
 void automap_load(const char *) {}
 void automap_save(const char *) {}
-void outfit_preview_save(const char *) {}

@@ -41,6 +41,5 @@ void combat_stats_load(const char *dir);
 void combat_stats_save(const char *dir);
 void automap_load(const char *dir);
 void automap_save(const char *dir);
-void outfit_preview_save(const char *dir);
 
 #endif

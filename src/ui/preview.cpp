@@ -326,7 +326,7 @@ void render_look(const preview_look *look, preview_image *image)
     vdp_color_refresh();
 }
 
-void preview_draw(int option, float x, float y, float w, float h, float t)
+void preview_draw(int option, float x, float y, float w, float h, double t)
 {
     if (!preview_ready()) return;
     cache_key key;
@@ -389,7 +389,7 @@ void preview_draw(int option, float x, float y, float w, float h, float t)
             ox = m;
         }
     }
-    float s = 0.5f + 0.32f * std::sin(0.7f * t);
+    float s = (float)(0.5 + 0.32 * std::sin(0.7 * t));
     int xs = x0 + (int)(s * (float)bw);
     for (int py = y0 < 0 ? 0 : y0; py < y1 && py < ui_h; py++) {
         float fy = ((float)(py - y0) + 0.5f) / (float)bh * v + oy;

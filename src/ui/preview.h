@@ -80,6 +80,6 @@ void render_look(const preview_look *look, preview_image *image);
 /* Draws the preview of option into the UI canvas in the virtual box (x, y,
 ** w x h) at time t seconds; re-renders only when the option, a look or
 ** hd_serial changed. Nothing without a frame, a preview or a box. */
-void preview_draw(int option, float x, float y, float w, float h, float t);
+void preview_draw(int option, float x, float y, float w, float h, double t);
 
 #endif
