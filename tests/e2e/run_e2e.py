@@ -627,6 +627,24 @@ def case_gpu():
                        capture_output=True, text=True, timeout=300, env=dict(os.environ, SDL_VIDEODRIVER="dummy"))
     check("no OpenGL renderer for --gpu-shot" in r.stderr and not os.path.exists(p.path("g.png")),
           f"without GL: {r.stderr!r}")
+
+
+def case_outfit():
+    """The hero as the VDP captured him on the cartridge, six times as large,
+    and the preview frame written beside the program only when asked."""
+    p = Place()
+    code, out, err = p.run(CART, "--headless", "200", "--outfit-check", "hero.png")
+    check(code == 0 and err == "", f"outfit check: {code} {err!r}")
+    lines = out.splitlines()
+    check("player: 16x24 pixels" in lines, f"hero size in {out!r}")
+    check(any(l.startswith("  index 36 (palette 2 colour  4):") for l in lines), f"hero colours in {out!r}")
+    png = p.read("hero.png")
+    check(png[16:24] == (96).to_bytes(4, "big") + (144).to_bytes(4, "big"), "hero picture not 96x144")
+    check(not os.path.exists(p.path("preview_frame.cache")), "preview frame written unasked")
+    code, out, err = p.run(CART, "--headless", "200", "--save-preview")
+    data = p.read("preview_frame.cache")
+    check(code == 0 and len(data) == 3425412 and data[:4] == b"PRE2" and
+          int.from_bytes(data[4:8], "little") == 3425384, "preview frame file")
     p.close()
 
 
