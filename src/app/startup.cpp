@@ -41,7 +41,7 @@ static void state_loaded(void)
 }
 
 /* The lower layers reach the upper ones only through these hooks. */
-/* The previews' side of the HD clock and the finishing pass. */
+/* The previews' side of the HD clock. */
 static double preview_swap_time(double seconds)
 {
     double old = hd_time;
@@ -49,27 +49,9 @@ static double preview_swap_time(double seconds)
     return old;
 }
 
-static uint32_t *preview_finish(uint32_t *pixels, int w, int h, const preview_where *scene, const preview_look *look)
-{
-    look_params params{};
-    params.sharpen = look->sharpen;
-    params.lighting = look->lighting;
-    params.in_game = scene->in_game;
-    params.cam_x = scene->cam_x;
-    params.cam_y = scene->cam_y;
-    params.seconds = 2.0f;
-    int width = hd_frame.width > 1 ? hd_frame.width : 1;
-    params.scale = w / width > 1 ? w / width : 1;
-    params.extra = hd_frame.extra;
-    params.hdr_look = look->hdr_look;
-    params.dynamic_light = look->dynamic_light;
-    return hd_post(pixels, w, h, w, &params);
-}
-
 static void connect_hooks(void)
 {
     preview_hooks.swap_time = preview_swap_time;
-    preview_hooks.finish = preview_finish;
     preview_hooks.pack_active = texpack_active;
     vdp_trace_pc = trace_pc;
     machine_block_hook = motion_block;

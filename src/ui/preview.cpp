@@ -10,6 +10,7 @@
 
 #include "file_io.h"
 #include "hd_compose.h"
+#include "hd_post.h"
 #include "hd_scale.h"
 #include "options.h"
 #include "settings.h"
@@ -24,7 +25,6 @@
 namespace {
 
 double no_time(double) { return 0.0; }
-uint32_t *no_finish(uint32_t *px, int, int, const preview_where *, const preview_look *) { return px; }
 bool no_pack(void) { return false; }
 
 preview_where where = {0, {0, 0, 0}, 0.0f, 0.0f, -1.0f, -1.0f};
@@ -186,7 +186,7 @@ void pill(const char *text, float x, float y, float spacing, bool right, ui_rgb 
 
 } // namespace
 
-preview_services preview_hooks = {no_time, no_finish, no_pack};
+preview_services preview_hooks = {no_time, no_pack};
 int preview_renders;
 
 const preview_where *preview_scene(void)
@@ -316,7 +316,19 @@ void render_look(const preview_look *look, preview_image *image)
     image->pixels = nullptr;
     image->width = image->height = 0;
     if (composed) {
-        const uint32_t *done = preview_hooks.finish(hd_px, hd_w, hd_h, &where, look);
+        look_params params{};
+        params.sharpen = look->sharpen;
+        params.lighting = look->lighting;
+        params.in_game = where.in_game;
+        params.cam_x = where.cam_x;
+        params.cam_y = where.cam_y;
+        params.seconds = 2.0f;
+        int width = hd_frame.width > 1 ? hd_frame.width : 1;
+        params.scale = hd_w / width > 1 ? hd_w / width : 1;
+        params.widescreen = hd_frame.extra;
+        params.hdr_look = look->hdr_look;
+        params.dynamic_light = look->dynamic_light;
+        const uint32_t *done = hd_post(hd_px, hd_w, hd_h, hd_w, &params);
         image->width = hd_w;
         image->height = hd_h;
         size_t n = (size_t)hd_w * (size_t)hd_h;

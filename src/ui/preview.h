@@ -36,15 +36,10 @@ struct preview_image {
 };
 
 /* Services of the layers above that a preview needs, connected by the
-** program at start; until then the clock stays, no pack is active and the
-** composed picture is shown unfinished. */
+** program at start; until then the clock stays and no pack is active. */
 struct preview_services {
     /* Sets the HD renderer's effects clock (seconds); returns the old value. */
     double (*swap_time)(double seconds);
-    /* The finishing pass over pixels (w x h, stride w) with the scene and
-    ** the look; returns the finished picture (pixels itself or a buffer of
-    ** the finishing pass, valid until its next run). */
-    uint32_t *(*finish)(uint32_t *pixels, int w, int h, const preview_where *where, const preview_look *look);
     /* True while a texture pack with images is active. */
     bool (*pack_active)(void);
 };
