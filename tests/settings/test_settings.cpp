@@ -266,6 +266,11 @@ TEST_F(Settings, OutfitValuesAreParsedPerItem)
         }
         EXPECT_EQ(settings.outfit, c.outfit) << c.value;
     }
+    // An empty colour value changes nothing.
+    outfit_defaults();
+    settings.outfit_colors[0] = 0x00E;
+    EXPECT_TRUE(outfit_ini_load("outfit_colors", ""));
+    EXPECT_EQ(settings.outfit_colors[0], 0x00E);
     EXPECT_FALSE(outfit_ini_load("outfits", "1"));
     EXPECT_FALSE(outfit_ini_load("Outfit", "1"));
 }
