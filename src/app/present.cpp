@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app_standins.h"
 #include "png.h"
 #include "settings.h"
 #include "shell.h"

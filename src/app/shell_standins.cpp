@@ -30,16 +30,6 @@ void fx_game_frame(const hd_source_frame *, int in_game, float cam_x, float cam_
     shell_standin_calls.last_cam_y = cam_y;
 }
 
-/* STAND-INS for the texture packs: no pack has images. */
-int texpack_load(const char *, const char *)
-{
-    shell_standin_calls.texpack_loads++;
-    return 0;
-}
-void texpack_dump(const char *, bool) {}
-bool texpack_active(void) { return false; }
-int texpack_count(void) { return 0; }
-
 /* STAND-IN for the launcher shot: it reports that it is missing. */
 int launcher_screenshot(const char *, int, int, double)
 {

@@ -17,6 +17,7 @@
 #include "motion.h"
 #include "outfit.h"
 #include "preview.h"
+#include "texpack.h"
 
 struct hd_source_frame;
 
@@ -35,11 +36,6 @@ bool hd_compose_sprites(int scale);
 float hd_motion_t(float t);
 void fx_game_frame(const hd_source_frame *frame, int in_game, float cam_x, float cam_y);
 
-int texpack_load(const char *base, const char *name);
-void texpack_dump(const char *base, bool on);
-bool texpack_active(void);
-int texpack_count(void);
-
 /* ---- launcher, menus and overlays ---- */
 int launcher_screenshot(const char *file, int width, int tab, double seconds);
 void combat_frame(const hd_source_frame *frame, int in_game, float cam_x, float cam_y, bool counting);
@@ -47,7 +43,6 @@ void automap_frame(const hd_source_frame *frame, int in_game, float cam_x, float
 
 /* What the stand-ins were asked, for tests. */
 struct shell_standin_counts {
-    int texpack_loads;
     int effects_frames;
     float last_cam_x, last_cam_y;
     int last_in_game;

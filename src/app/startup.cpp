@@ -5,7 +5,6 @@
 */
 #include "startup.h"
 
-#include "app_standins.h"
 #include "bus.h"
 #include "cli.h"
 #include "headless.h"
@@ -23,6 +22,7 @@
 #include "settings.h"
 #include "shell.h"
 #include "slots.h"
+#include "texpack.h"
 #include "vdp.h"
 #include "window_standins.h"
 
@@ -57,6 +57,8 @@ static void connect_hooks(void)
     machine_block_hook = motion_block;
     vdp_hooks.player_entries = motion_player_entries;
     vdp_hooks.entry_owner = motion_entry_owner;
+    vdp_hooks.pack_tile = texpack_tile;
+    vdp_hooks.pack_frame = texpack_frame;
     state_loaded_hook = state_loaded;
     options_pack_list = texpack_list;
     hd_overlay_hooks = {combat_active, combat_draw};

@@ -27,7 +27,6 @@
 #include "sound.h"
 #include "vdp.h"
 #include "window_standins.h"
-#include "app_standins.h"
 #include "cli.h"
 #include "rom.h"
 #include "startup.h"

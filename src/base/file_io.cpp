@@ -134,6 +134,25 @@ bool file_replace(const char *path, bool (*fill)(FILE *f, void *context), void *
     return file_commit(&out);
 }
 
+bool file_create_new(const char *path, bool (*fill)(FILE *f, void *context), void *context)
+{
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    FILE *f = ::fdopen(fd, "wb");
+    if (!f) {
+        ::close(fd);
+        ::unlink(path);
+        return false;
+    }
+    bool ok = fill(f, context) && !std::ferror(f);
+    ok = std::fflush(f) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok)
+        ::unlink(path);
+    return ok;
+}
+
 namespace {
 struct two_parts {
     const void *a;

@@ -6,6 +6,7 @@
 ** target replaced and stays a link; a replaced file keeps its mode.
 ** Readers open regular files only: a FIFO, device or folder given where a
 ** file is wanted is refused at once instead of blocking or misreading.
+** New files that must not replace anything are created exclusively.
 */
 #ifndef SV_FILE_IO_H
 #define SV_FILE_IO_H
@@ -43,6 +44,12 @@ void file_abandon(file_out *out);
 /* Replaces `path` with what `fill` writes to the open stream (text mode
 ** when `text`). False when anything fails; the old file then stays. */
 bool file_replace(const char *path, bool (*fill)(FILE *f, void *context), void *context, bool text);
+
+/* Creates `path` as a new file (O_CREAT | O_EXCL | O_NOFOLLOW: never over
+** an existing file, never through a symbolic link) and writes what `fill`
+** writes to it. False when the file cannot be created or anything fails;
+** a file it began is removed again. */
+bool file_create_new(const char *path, bool (*fill)(FILE *f, void *context), void *context);
 
 /* Replaces `path` with the bytes of a and then b (either may be empty). */
 bool file_replace_bytes(const char *path, const void *a, size_t a_size, const void *b, size_t b_size);

@@ -283,11 +283,21 @@ static void unfilter(uint8_t *d, uint32_t w, uint32_t h, int bpp)
 
 uint32_t *png_read(const char *path, int *width, int *height)
 {
-    static const uint8_t sig[8] = {137, 80, 78, 71, 13, 10, 26, 10};
     size_t size = 0;
     uint8_t *file = file_read_all(path, 9, SIZE_MAX, &size);
     if (!file)
         return nullptr;
+    uint32_t *pixels = png_decode(file, size, 8192, width, height);
+    std::free(file);
+    return pixels;
+}
+
+uint32_t *png_decode(const uint8_t *file, size_t size, int max_side, int *width, int *height)
+{
+    static const uint8_t sig[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+    if (!file || size < 9)
+        return nullptr;
+    uint32_t limit = max_side < 1 ? 1 : max_side > 8192 ? 8192 : (uint32_t)max_side;
     uint32_t *pixels = nullptr;
     uint8_t *idat = nullptr;
     size_t idat_len = 0;
@@ -341,7 +351,7 @@ uint32_t *png_read(const char *path, int *width, int *height)
         }
     }
 
-    if (w < 1 || w > 8192 || h < 1 || h > 8192 || depth != 8 || interlace != 0 ||
+    if (w < 1 || w > limit || h < 1 || h > limit || depth != 8 || interlace != 0 ||
         ctype < 0 || ctype > 6 || bpp_of[ctype] == 0 || idat_len < 2)
         goto done;
     bpp = bpp_of[ctype];
@@ -376,7 +386,6 @@ uint32_t *png_read(const char *path, int *width, int *height)
     *height = (int)h;
 
 done:
-    std::free(file);
     std::free(idat);
     std::free(out.bytes);
     return pixels;

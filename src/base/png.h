@@ -52,4 +52,14 @@ bool inflate_all(const uint8_t *data, size_t length, inflate_buffer *buffer);
 ** frees them with free()); NULL on any failure. */
 uint32_t *png_read(const char *path, int *width, int *height);
 
+/* The same for a PNG held in memory (size bytes at data). A picture wider
+** or taller than max_side (at most 8192) is refused from its header,
+** before anything is inflated or allocated for it. */
+uint32_t *png_decode(const uint8_t *data, size_t size, int max_side, int *width, int *height);
+
+/* Writes an 8-bit RGBA PNG of packed 0xAARRGGBB rows to a new file: path
+** is created only when nothing, not even a symbolic link, is there yet.
+** 0 on success, -1 on failure (a file it began is removed again). */
+int png_write_rgba_new(const char *path, const uint32_t *pixels, int width, int height);
+
 #endif

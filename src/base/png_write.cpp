@@ -65,8 +65,10 @@ static uint32_t adler32(const uint8_t *data, size_t length)
     return (b << 16) | a;
 }
 
-int write_raw(const char *path, const uint8_t *data, size_t length, int width, int height,
-              int colour_type)
+/* The file of write_raw, replacing whatever is at path, or only as a new
+** file when `fresh`. */
+static int write_file(const char *path, const uint8_t *data, size_t length, int width, int height,
+                      int colour_type, bool fresh)
 {
     size_t blocks = (length + 65534) / 65535;
     if (blocks == 0)
@@ -115,13 +117,19 @@ int write_raw(const char *path, const uint8_t *data, size_t length, int width, i
                png_chunk(f, "IDAT", q->z, q->z_size) && png_chunk(f, "IEND", nullptr, 0);
     };
     /* Replaced whole, so a failed write never leaves half a picture. */
-    bool ok = file_replace(path, fill, &chunks, false);
+    bool ok = fresh ? file_create_new(path, fill, &chunks) : file_replace(path, fill, &chunks, false);
     std::free(z);
     return ok ? 0 : -1;
 }
 
+int write_raw(const char *path, const uint8_t *data, size_t length, int width, int height,
+              int colour_type)
+{
+    return write_file(path, data, length, width, height, colour_type, false);
+}
+
 static int write_pixels(const char *path, const uint32_t *pixels, int width, int height,
-                        int stride, int bpp)
+                        int stride, int bpp, bool fresh = false)
 {
     if (width <= 0 || height <= 0 || !pixels)
         return -1;
@@ -143,7 +151,7 @@ static int write_pixels(const char *path, const uint32_t *pixels, int width, int
                 *o++ = (uint8_t)(v >> 24);
         }
     }
-    int r = write_raw(path, buf, length, width, height, bpp == 4 ? 6 : 2);
+    int r = write_file(path, buf, length, width, height, bpp == 4 ? 6 : 2, fresh);
     std::free(buf);
     return r;
 }
@@ -156,4 +164,9 @@ int png_write(const char *path, const uint32_t *pixels, int width, int height, i
 int png_write_rgba(const char *path, const uint32_t *pixels, int width, int height)
 {
     return write_pixels(path, pixels, width, height, width, 4);
+}
+
+int png_write_rgba_new(const char *path, const uint32_t *pixels, int width, int height)
+{
+    return write_pixels(path, pixels, width, height, width, 4, true);
 }

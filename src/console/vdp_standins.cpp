@@ -1,10 +1,10 @@
 /*
-** Interim versions of the services the VDP renderer asks of modules not
-** built yet (texture packs, and the line position for programs without
-** the machine driver), and the answers of the sprite-owner hooks until the
-** program connects the tracker. Each answers as if nothing were known,
-** unless a test sets `vdp_standin`. Each owner module replaces its part
-** of this file.
+** Interim version of the line position the VDP renderer asks for in
+** programs without the machine driver, and the answers of the hooks of the
+** layers above (sprite owners, texture packs) until the program connects
+** them: each answers as if nothing were known, unless a test sets
+** `vdp_standin`. The owner of the line position replaces its part of this
+** file.
 */
 #include "vdp.h"
 #include "vdp_standins.h"
@@ -24,19 +24,13 @@ static bool no_entry_owner(int, uint32_t *, uint16_t *)
     return false;
 }
 
-/* STAND-IN for the texture packs: one image index for every tile. */
-static uint16_t standin_pack_tile(int tile, int palette)
+/* No texture packs connected: no pack images. */
+static uint16_t no_pack_tile(int, int)
 {
-    (void)tile;
-    (void)palette;
-    return vdp_standin.pack_image;
+    return 0;
 }
 
-/* STAND-IN for the texture packs' frame stamp. */
-static void standin_pack_frame(void)
-{
-    vdp_standin.pack_frames++;
-}
+static void no_pack_frame(void) {}
 
 /* STAND-IN for the line position: what a test sets. */
 static int standin_cycles_in_line(void)
@@ -44,5 +38,5 @@ static int standin_cycles_in_line(void)
     return vdp_standin.cycles_in_line;
 }
 
-vdp_services vdp_hooks = {no_player_entries, no_entry_owner, standin_pack_tile,
-                          standin_pack_frame, standin_cycles_in_line};
+vdp_services vdp_hooks = {no_player_entries, no_entry_owner, no_pack_tile, no_pack_frame,
+                          standin_cycles_in_line};

@@ -10,8 +10,8 @@
 
 #include "hd_bookkeeping.h"
 #include "hd_scale.h"
-#include "hd_standins.h"
 #include "job_pool.h"
+#include "texpack.h"
 #include "vdp.h"
 
 #include <SDL.h>

@@ -1,25 +1,14 @@
 /*
-** Interim HD services until their owners exist: one texture-pack image for
-** every index a test allows, particles that draw nothing, and the
-** particles' spirit test on the sprite owners. Each owner deletes its part
-** of this file.
+** Interim HD services until their owner exists: particles that draw
+** nothing, and the particles' spirit test on the sprite owners. The
+** particles' module deletes this file.
 */
 #include "hd_standins.h"
 
 #include "motion.h"
 #include "vdp.h"
 
-hd_standin_knobs hd_standin;
 int fx_standin_draws;
-
-/* STAND-IN for the texture packs' texels. */
-const uint32_t *texpack_texels(int index, int *side)
-{
-    index &= 0xFFFF;
-    if (index == 0 || index > hd_standin.images || !hd_standin.texels) return nullptr;
-    *side = hd_standin.side;
-    return hd_standin.texels;
-}
 
 /* STAND-IN for the particles: nothing to draw. */
 void fx_draw(uint32_t *, int, int, const look_params *)

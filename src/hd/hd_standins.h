@@ -1,9 +1,8 @@
 /*
-** Interim versions of HD services whose owners are not built yet: the
-** texture packs' texel lookup that the compose calls, and the particles'
-** drawing and spirit test that the finishing pass and the light call. Each
-** keeps its owner's name and contract, so the owner replaces it without a
-** caller changing; this header goes away with hd_standins.cpp.
+** Interim versions of HD services whose owner is not built yet: the
+** particles' drawing and spirit test that the finishing pass and the light
+** call. Each keeps its owner's name and contract, so the owner replaces it
+** without a caller changing; this header goes away with hd_standins.cpp.
 */
 #ifndef SV_HD_STANDINS_H
 #define SV_HD_STANDINS_H
@@ -13,10 +12,6 @@
 struct hd_source_frame;
 struct look_params;
 
-/* The pixels (0xAARRGGBB, side x side) of pack image index, or null for
-** none (index 0 or past the pack's images); side is set only on success. */
-const uint32_t *texpack_texels(int index, int *side);
-
 /* Draws the particles and footsteps into a picture (rows w apart). */
 void fx_draw(uint32_t *pixels, int w, int h, const look_params *look);
 
@@ -25,13 +20,7 @@ void fx_draw(uint32_t *pixels, int w, int h, const look_params *look);
 ** actor table or in its spirit records. */
 bool fx_elemental(const hd_source_frame *frame, int i);
 
-/* What the stand-ins answer and were asked, for tests. */
-struct hd_standin_knobs {
-    const uint32_t *texels; /* every index from 1 to images gives this image */
-    int side;
-    int images;
-};
-extern hd_standin_knobs hd_standin;
+/* What the stand-ins were asked, for tests. */
 extern int fx_standin_draws; /* fx_draw calls */
 
 #endif

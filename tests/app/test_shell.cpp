@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "bus.h"
+#include "png.h"
 #include "rom.h"
 #include "settings.h"
 #include "shell.h"
+#include "texpack.h"
 #include "vdp.h"
 
 #include <cstdio>
@@ -233,16 +235,33 @@ TEST(ShellTest, ShotFormatFollowsTheExactEnding)
 TEST(ShellTest, TexturePackIsLoadedOncePerName)
 {
     temp_base base;
+    std::string pack = base.path("texture_packs/first/");
+    std::filesystem::create_directories(pack);
+    std::vector<uint32_t> image(64, 0xFF102030u);
+    std::string file = pack + "00000000000000aa.png";
+    ASSERT_EQ(png_write_rgba(file.c_str(), image.data(), 8, 8), 0);
     std::strcpy(settings.texture_pack, "first");
-    int before = shell_standin_calls.texpack_loads;
+    settings.dump_tiles = 0;
     apply_settings();
+    EXPECT_EQ(texpack_count(), 1);
+    EXPECT_EQ(hd_texpack, 1);
+    EXPECT_EQ(vdp_opts.texpack, 1);
+    // The same name again is not reloaded: the pack stays as it was loaded.
+    std::filesystem::remove(file);
     apply_settings();
-    EXPECT_EQ(shell_standin_calls.texpack_loads, before + 1);
+    EXPECT_EQ(texpack_count(), 1);
+    // A new name loads (nothing here), and so does the first one again.
     std::strcpy(settings.texture_pack, "second");
     apply_settings();
-    EXPECT_EQ(shell_standin_calls.texpack_loads, before + 2);
+    EXPECT_EQ(texpack_count(), 0);
+    EXPECT_EQ(hd_texpack, 0);
+    EXPECT_EQ(vdp_opts.texpack, 0);
+    std::strcpy(settings.texture_pack, "first");
+    apply_settings();
+    EXPECT_EQ(texpack_count(), 0);
     EXPECT_EQ(vdp_opts.capture, 1);
     settings.texture_pack[0] = 0;
+    apply_settings();
 }
 
 void set_camera_words(int x, int y)

@@ -5,6 +5,7 @@
 // give the row pixel for pixel.
 #include "vdp.h"
 #include "owner_knobs.h"
+#include "pack_knobs.h"
 #include "vdp_standins.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,7 @@ protected:
         std::memset(&vdp_opts, 0, sizeof vdp_opts);
         std::memset(&vdp_standin, 0, sizeof vdp_standin);
         use_owner_knobs();
+        use_pack_knobs();
         vdp_opts.capture = 1;
         vdp_color_refresh();
         for (int i = 0; i < 64; i++) vdp.cram[i] = test_color(i);
@@ -552,11 +554,11 @@ TEST_F(VdpRender, FrameCaptureRecord)
 TEST_F(VdpRender, TextureKeys)
 {
     vdp_opts.texpack = 1;
-    vdp_standin.pack_image = 0x1234;
+    pack_knob.image = 0x1234;
     fill_names(PLANE_B, 64 * 32, 0x1800 | 16); /* both flips */
     set_sprite(0, 8, 0, 0, 0, 0x2000 | 17);
     render(2);
-    EXPECT_EQ(vdp_standin.pack_frames, 1);
+    EXPECT_EQ(pack_knob.frames, 1);
     /* plane B at x 0: column 7, row 7 - 2 after flipping */
     EXPECT_EQ(hd_frame.key_b[2][0], 0x123400u | 0xC0 | 5 << 3 | 7);
     EXPECT_EQ(hd_frame.key_s[2][9], 0x123400u | 2 << 3 | 1);

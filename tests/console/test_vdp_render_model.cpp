@@ -4,6 +4,7 @@
 // byte. The model below is deliberately the slow, obvious version.
 #include "vdp.h"
 #include "owner_knobs.h"
+#include "pack_knobs.h"
 #include "vdp_standins.h"
 
 #include <gtest/gtest.h>
@@ -377,7 +378,8 @@ void random_state(rng &r)
     vdp_opts.texpack = r.chance(30);
     std::memset(&vdp_standin, 0, sizeof vdp_standin);
     use_owner_knobs();
-    vdp_standin.pack_image = (uint16_t)(r.chance(30) ? 0 : r.next());
+    use_pack_knobs();
+    pack_knob.image = (uint16_t)(r.chance(30) ? 0 : r.next());
     for (int i = 0; i < 80; i++) {
         owner_knob.owned[i] = r.chance(30);
         owner_knob.hero[i] = r.chance(10);
@@ -421,7 +423,7 @@ void run_frame(uint64_t seed, bool model, frame_result &out)
     }
     out.state = vdp;
     out.serial = hd_serial;
-    out.pack_frames = vdp_standin.pack_frames;
+    out.pack_frames = pack_knob.frames;
     std::memcpy(out.capture.get(), &hd_frame, sizeof hd_frame);
 }
 

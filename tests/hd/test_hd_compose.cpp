@@ -3,11 +3,11 @@
 // masked sides, shifted planes under a fixed window and texture texels.
 #include "hd_compose.h"
 #include "hd_scale.h"
-#include "hd_standins.h"
 #include "job_pool.h"
 #include "machine.h"
 #include "machine_test_util.h"
 #include "motion.h"
+#include "pack_files.h"
 #include "vdp.h"
 #include "widescreen.h"
 
@@ -190,7 +190,9 @@ TEST(Compose, PackTexelsReplaceOrHideTheirLayer)
     uint32_t image[8 * 8];
     for (int v = 0; v < 8; v++)
         for (int u = 0; u < 8; u++) image[v * 8 + u] = u < 4 ? 0x7FFF0000u : 0xFF00FF00u;
-    hd_standin = {image, 8, 1};
+    pack_base base("compose");
+    write_pack_image(base.pack("half"), 1, image, 8);
+    ASSERT_EQ(texpack_load(base.dir.c_str(), "half"), 1);
     small_frame(8, 8, 0);
     for (int y = 0; y < 8; y++)
         for (int x = 0; x < 8; x++) {
@@ -215,7 +217,6 @@ TEST(Compose, PackTexelsReplaceOrHideTheirLayer)
     EXPECT_EQ(hd_px[0], 0x00FF00u);
     EXPECT_EQ(hd_px[hd_w - 1], vdp_color_rgb(0x0EEE));
     hd_texpack = 0;
-    hd_standin = {};
 }
 
 TEST(Compose, ScalerChangeRescalesTheSameFrame)

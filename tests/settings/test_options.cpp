@@ -1,5 +1,5 @@
 // Options model: value texts, steps, switch flags and the two helpers.
-#include "app_standins.h"
+#include "texpack.h"
 #include "options.h"
 #include "settings.h"
 
