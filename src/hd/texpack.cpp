@@ -339,7 +339,7 @@ int texpack_load(const char *base, const char *name)
     }
     if (left_out)
         std::fprintf(stderr, "texture pack %s: %d images left out, over the %zu MB memory limit\n", name,
-                     left_out, texpack_memory_cap >> 20);
+                     left_out, (texpack_memory_cap + ((size_t)1 << 20) - 1) >> 20);
     if (packs.image_count == 0) {
         unload();
         return 0;

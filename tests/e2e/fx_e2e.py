@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""End-to-end checks of the texture packs and the particles through the
+whole program, each run in a fresh folder holding a copy of it.
+
+usage: fx_e2e.py PROGRAM CART_DIR CASE [OUT_DIR]
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+PROGRAM, CART_DIR, CASE = sys.argv[1], sys.argv[2], sys.argv[3]
+OUT_DIR = sys.argv[4] if len(sys.argv) > 4 else None
+CART = os.path.join(CART_DIR, "sandveil-test-us.bin")
+failures = []
+
+
+def check(cond, what):
+    if not cond:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+class Place:
+    """A folder with its own copy of the program."""
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="sv-fx-e2e-")
+        self.exe = os.path.join(self.dir, "sandveil-test")
+        shutil.copy2(PROGRAM, self.exe)
+
+    def path(self, *names):
+        return os.path.join(self.dir, *names)
+
+    def run(self, *args):
+        r = subprocess.run([self.exe, *args], cwd=self.dir, capture_output=True, text=True, timeout=300)
+        return r.returncode, r.stdout, r.stderr
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def close(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def case_texpack():
+    """Dump the cartridge's tiles, load them back as a pack: the HD shot is
+    the same picture; a name that is not a listed pack loads nothing."""
+    p = Place()
+    code, _, err = p.run(CART, "--headless", "30", "--dump-tiles", "1")
+    check(code == 0, f"dump run: exit code {code}, {err!r}")
+    dump = p.path("texture_packs", "dump")
+    tiles = sorted(os.listdir(dump)) if os.path.isdir(dump) else []
+    check(len(tiles) > 8 and all(len(t) == 20 and t.endswith(".png") for t in tiles), f"dumped {tiles}")
+    shutil.copytree(dump, p.path("texture_packs", "rt"))
+    shots = {}
+    for name, opts in [("plain", []), ("pack", ["--texture-pack", "rt"])]:
+        code, _, err = p.run(CART, "--headless", "30", "--scaler", "2", *opts, "--hd-shot", name + ".png", "3")
+        check(code == 0, f"{name}: exit code {code}, {err!r}")
+        shots[name] = p.read(name + ".png")
+        if opts:
+            check(f"texture pack rt: {len(tiles)} images" in err, f"pack message: {err!r}")
+    check(shots["plain"] == shots["pack"], "the pack's own tiles change the HD picture")
+    for name in ["../texture_packs/rt", "dump", p.path("texture_packs", "rt")]:
+        code, _, err = p.run(CART, "--headless", "2", "--texture-pack", name)
+        check(code == 0 and f"texture pack {name}: 0 images" in err, f"{name}: {code}, {err!r}")
+    p.close()
+
+
+globals()["case_" + CASE]()
+sys.exit(1 if failures else 0)
