@@ -279,8 +279,9 @@ TEST(Texpack, ListingAndNamesThatAreNotPacks)
                                  base.dir, root, root + "beta/"})
         write_pack_image(d, 0x42, px.data(), 8);
     EXPECT_EQ(texpack_load(base.dir.c_str(), "beta"), 1);
+    std::string outside = base.dir + "outside";
     const char *refused[] = {"dump", ".hidden", "..", ".", "../texture_packs/beta", "beta/", "beta/..", "/",
-                             "file", "missing", long64.c_str(), (base.dir + "outside").c_str()};
+                             "file", "missing", long64.c_str(), outside.c_str()};
     for (const char *name : refused) {
         EXPECT_EQ(texpack_load(base.dir.c_str(), name), 0) << name;
         EXPECT_EQ(texpack_count(), 0) << name;

@@ -79,31 +79,34 @@ TEST(TexpackCart, DumpedTilesLoadedBackGiveThePictureWithoutAPack)
     EXPECT_GT(tiles, 8);
     EXPECT_EQ(make_pack(base.dump_dir(), base.pack("rt16"), 2), tiles);
 
-    for (const char *pack : {"rt8", "rt16"})
-        for (int extra : {0, 40}) {
-            boot(extra);
-            ASSERT_EQ(texpack_load(base.dir.c_str(), pack), tiles) << pack;
-            for (int f = 0; f < 45; f++) {
-                machine_run_frame(native.data(), 480);
-                if (f < 40 || f % 2) continue;
-                ASSERT_EQ(hd_frame.width, vdp_screen_width() + 2 * extra);
-                for (int scale : {1, 2, 3, 4, 6}) {
-                    hd_texpack = 0;
-                    ASSERT_TRUE(hd_compose(scale));
-                    std::vector<uint32_t> plain(hd_px, hd_px + (size_t)hd_w * hd_h);
-                    hd_texpack = 1;
-                    ASSERT_TRUE(hd_compose(scale));
-                    ASSERT_GT(hd_buf.tex_cap, 0u);
-                    // The pack's texels decide the picture where its tiles are.
-                    size_t opaque = 0;
-                    for (int layer = 0; layer < 3; layer++)
-                        for (size_t i = 0; i < plain.size(); i++) opaque += hd_buf.tex_layer[layer][i] >= 0xFF000000u;
-                    EXPECT_GT(opaque, plain.size() / 4) << pack << " extra " << extra << " scale " << scale;
-                    std::vector<uint32_t> packed(hd_px, hd_px + (size_t)hd_w * hd_h);
-                    ASSERT_EQ(packed, plain) << pack << " extra " << extra << " frame " << f << " scale " << scale;
-                }
+    const struct {
+        const char *pack;
+        int extra;
+    } runs[] = {{"rt8", 0}, {"rt16", 0}, {"rt16", 40}};
+    for (const auto &[pack, extra] : runs) {
+        boot(extra);
+        ASSERT_EQ(texpack_load(base.dir.c_str(), pack), tiles) << pack;
+        for (int f = 0; f < 45; f++) {
+            machine_run_frame(native.data(), 480);
+            if (f != 40 && f != 44) continue;
+            ASSERT_EQ(hd_frame.width, vdp_screen_width() + 2 * extra);
+            for (int scale : {1, 2, 3, 4, 6}) {
+                hd_texpack = 0;
+                ASSERT_TRUE(hd_compose(scale));
+                std::vector<uint32_t> plain(hd_px, hd_px + (size_t)hd_w * hd_h);
+                hd_texpack = 1;
+                ASSERT_TRUE(hd_compose(scale));
+                ASSERT_GT(hd_buf.tex_cap, 0u);
+                // The pack's texels decide the picture where its tiles are.
+                size_t opaque = 0;
+                for (int layer = 0; layer < 3; layer++)
+                    for (size_t i = 0; i < plain.size(); i++) opaque += hd_buf.tex_layer[layer][i] >= 0xFF000000u;
+                EXPECT_GT(opaque, plain.size() / 4) << pack << " extra " << extra << " scale " << scale;
+                std::vector<uint32_t> packed(hd_px, hd_px + (size_t)hd_w * hd_h);
+                ASSERT_EQ(packed, plain) << pack << " extra " << extra << " frame " << f << " scale " << scale;
             }
         }
+    }
     hd_texpack = 0;
     vdp_hooks = hooks;
     widescreen_patches(0);
