@@ -4,12 +4,13 @@
 ** the per-frame key cache of the VDP's 2048 tiles in 4 palettes, and the
 ** table of keys dumped in this run. Folder listings are sorted in byte
 ** order, so a folder gives the same pack on every file system. Pack files
-** are read only when they are regular files of a sane size whose PNG header
-** already names a legal side, and the images' pixels are held under
-** `texpack_memory_cap`.
+** are read only when they are regular files of a sane size (never waiting
+** on a pipe or device) whose PNG header already names a legal side, and the
+** images' pixels are held under `texpack_memory_cap`.
 */
 #include "texpack.h"
 
+#include "file_io.h"
 #include "png.h"
 #include "vdp.h"
 
@@ -21,9 +22,7 @@
 #include <vector>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 /* 256 MB: every one of the 65535 images at 32 x 32. */
 size_t texpack_memory_cap = (size_t)256 << 20;
@@ -36,7 +35,7 @@ constexpr int MAX_IMAGES = 65535;
 constexpr int MAX_SIDE = 128;
 /* A 128 x 128 RGBA picture stored without compression is about 64 KB; a
 ** pack file many times that is not a tile picture. */
-constexpr off_t MAX_FILE = (off_t)4 << 20;
+constexpr uint64_t MAX_FILE = (uint64_t)4 << 20;
 constexpr uint64_t KEY_START = 0x14650FB0739D0383ull, KEY_PRIME = 0x100000001B3ull;
 
 struct pack_image {
@@ -147,39 +146,13 @@ bool legal_side(uint32_t w, uint32_t h)
     return w == h && w >= 8 && w <= MAX_SIDE && w % 8 == 0;
 }
 
-/* The whole of a regular file of at most MAX_FILE bytes (free() it), or
-** null; never waits on a pipe or device. */
-uint8_t *read_regular(const char *path, size_t *size)
-{
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    uint8_t *data = nullptr;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 33 && st.st_size <= MAX_FILE) {
-        size_t n = (size_t)st.st_size, got = 0;
-        data = static_cast<uint8_t *>(std::malloc(n));
-        while (data && got < n) {
-            ssize_t r = ::read(fd, data + got, n - got);
-            if (r <= 0) {
-                std::free(data);
-                data = nullptr;
-            } else {
-                got += (size_t)r;
-            }
-        }
-        *size = n;
-    }
-    ::close(fd);
-    return data;
-}
-
 /* A pack image's pixels and side, or null when the file does not qualify.
 ** The side is checked in the PNG header before anything is decoded. */
 uint32_t *read_image(const char *path, int *side)
 {
     static const uint8_t sig[8] = {137, 80, 78, 71, 13, 10, 26, 10};
     size_t size = 0;
-    uint8_t *data = read_regular(path, &size);
+    uint8_t *data = file_read_all(path, 33, MAX_FILE, &size);
     if (!data) return nullptr;
     uint32_t *pixels = nullptr;
     int w = 0, h = 0;
