@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "fx.h"
 #include "hd_bookkeeping.h"
 #include "hd_compose.h"
 #include "hd_post.h"
@@ -24,29 +25,18 @@ struct hd_source_frame;
 /* ---- HD renderer and effects ---- */
 
 extern double hd_time;
-extern uint8_t fx_stress;
 
-/* Dropped after a state load: what the trackers derived from earlier
+/* Dropped after a state load: what the tracker derived from earlier
 ** frames. */
-void fx_clear(void);
 void combat_clear(void);
 /* Smooth motion is not built: both compose the still picture. */
 bool hd_compose_at(int scale, float t);
 bool hd_compose_sprites(int scale);
 float hd_motion_t(float t);
-void fx_game_frame(const hd_source_frame *frame, int in_game, float cam_x, float cam_y);
 
 /* ---- launcher, menus and overlays ---- */
 int launcher_screenshot(const char *file, int width, int tab, double seconds);
 void combat_frame(const hd_source_frame *frame, int in_game, float cam_x, float cam_y, bool counting);
 void automap_frame(const hd_source_frame *frame, int in_game, float cam_x, float cam_y);
-
-/* What the stand-ins were asked, for tests. */
-struct shell_standin_counts {
-    int effects_frames;
-    float last_cam_x, last_cam_y;
-    int last_in_game;
-};
-extern shell_standin_counts shell_standin_calls;
 
 #endif

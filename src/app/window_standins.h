@@ -13,8 +13,8 @@
 #include <cstdint>
 
 #include "filters.h"
+#include "fx.h"
 #include "gpu_fx.h"
-#include "hd_standins.h"
 #include "light.h"
 #include "shell_standins.h"
 #include "ui_kit.h"

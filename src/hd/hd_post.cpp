@@ -6,9 +6,9 @@
 */
 #include "hd_post.h"
 
+#include "fx.h"
 #include "glow.h"
 #include "hd_buffer.h"
-#include "hd_standins.h"
 #include "job_pool.h"
 #include "light.h"
 #include "sharpen.h"

@@ -6,9 +6,9 @@
 */
 #include "light.h"
 
+#include "fx.h"
 #include "hd_buffer.h"
 #include "hd_post.h"
-#include "hd_standins.h"
 #include "job_pool.h"
 #include "motion.h"
 #include "vdp.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "bus.h"
+#include "fx.h"
 #include "png.h"
 #include "rom.h"
 #include "settings.h"
@@ -277,6 +278,10 @@ TEST(ShellTest, CameraFollowerSlidesWithScrollAndJumpsOnCuts)
     bus.ram[0x173D] = 1;
     hd_frame.height = 224;
     int m = 112;
+    // In play every frame fills the particles to the limit.
+    fx_clear();
+    fx_stress = 1;
+    settings.footsteps = settings.elements = 0;
     struct { int hscroll, vscroll, cam_x, cam_y; float want_x, want_y; } steps[] = {
         {0, 0, 100, 50, 100, 50},     // not valid yet: snaps to the game's camera
         {-4, 2, 100, 50, 104, 52},    // slides with the scroll, ahead of the camera words
@@ -289,16 +294,17 @@ TEST(ShellTest, CameraFollowerSlidesWithScrollAndJumpsOnCuts)
         hd_frame.vscroll_a[m] = (uint16_t)s.vscroll;
         set_camera_words(s.cam_x, s.cam_y);
         fx_after_frame(false);
-        EXPECT_FLOAT_EQ(shell_standin_calls.last_cam_x, s.want_x) << s.hscroll;
-        EXPECT_FLOAT_EQ(shell_standin_calls.last_cam_y, s.want_y) << s.hscroll;
-        EXPECT_EQ(shell_standin_calls.last_in_game, 1);
+        EXPECT_FLOAT_EQ(fx.last_cam_x, s.want_x) << s.hscroll;
+        EXPECT_FLOAT_EQ(fx.last_cam_y, s.want_y) << s.hscroll;
+        EXPECT_EQ(fx.nparts, FX_MAX_PARTS) << s.hscroll;
     }
     // Out of play the game's camera words are passed on.
     bus.ram[0x173D] = 0;
     set_camera_words(7, 9);
     fx_after_frame(false);
-    EXPECT_FLOAT_EQ(shell_standin_calls.last_cam_x, 7);
-    EXPECT_EQ(shell_standin_calls.last_in_game, 0);
+    EXPECT_FLOAT_EQ(fx.last_cam_x, 7);
+    EXPECT_EQ(fx.nparts, 0); // the jump drops them, and none are made out of play
+    fx_stress = 0;
     EXPECT_EQ(fx_camera.valid, 0);
     look_params look;
     finishing(&look, 0, 1.5f);

@@ -69,5 +69,29 @@ def case_texpack():
     p.close()
 
 
+def case_scene():
+    """The cartridge in play (its in-play byte poked each frame): footsteps
+    and spirit effects are drawn into the finished HD shot at scale 4, and
+    --fx-stress fills the screen with particles."""
+    p = Place()
+    base = [CART, "--headless", "150", "--poke", "173D:01"]
+    shots = {}
+    for name, opts in [("plain", ["--footsteps", "0", "--elements", "0"]),
+                       ("effects", ["--footsteps", "1", "--elements", "1"]),
+                       ("stress", ["--footsteps", "1", "--elements", "1", "--fx-stress"])]:
+        code, _, err = p.run(*base, *opts, "--hd-shot", name + ".png", "4")
+        check(code == 0, f"{name}: exit code {code}, {err!r}")
+        shots[name] = p.read(name + ".png")
+        if OUT_DIR:
+            shutil.copy(p.path(name + ".png"), os.path.join(OUT_DIR, f"fx_{name}_4x.png"))
+    check(shots["effects"] != shots["plain"], "footsteps and spirit effects draw nothing")
+    check(shots["stress"] != shots["effects"], "--fx-stress draws nothing more")
+    # Out of play nothing is drawn.
+    code, _, _ = p.run(CART, "--headless", "150", "--footsteps", "1", "--elements", "1", "--hd-shot", "out.png", "4")
+    code2, _, _ = p.run(CART, "--headless", "150", "--footsteps", "0", "--elements", "0", "--hd-shot", "out0.png", "4")
+    check(code == 0 and code2 == 0 and p.read("out.png") == p.read("out0.png"), "particles drawn out of play")
+    p.close()
+
+
 globals()["case_" + CASE]()
 sys.exit(1 if failures else 0)

@@ -6,7 +6,7 @@
 
 #include "glow.h"
 #include "hd_post.h"
-#include "hd_standins.h"
+#include "fx.h"
 #include "job_pool.h"
 #include "machine_test_util.h"
 #include "machine.h"

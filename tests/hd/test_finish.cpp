@@ -108,19 +108,24 @@ TEST_F(Finish, SpiritEffectsOrFootstepsDrawWithoutAskingTheCombatOverlay)
         {1, 1, 0, false, 0, 1}, {1, 0, 1, false, 0, 1}, {1, 0, 0, true, 1, 1},
         {1, 0, 0, false, 1, 0}, {0, 1, 1, true, 0, 0},
     };
+    /* One drop over pixel (4, 4) shows whether the particles were drawn. */
+    fx_clear();
+    fx_spawn(FX_DROP, 4, 4);
+    const uint32_t under = p.px[4 * p.stride + 4];
     for (auto c : cases) {
         probe = overlay_probe();
         probe.active = c.active;
-        fx_standin_draws = 0;
         look_params l = look_off();
         l.in_game = c.in_game;
         l.elements = c.elements;
         l.footsteps = c.footsteps;
-        hd_post(p.data(), 16, 16, p.stride, &l);
+        uint32_t *out = hd_post(p.data(), 16, 16, p.stride, &l);
+        const int stride = out == p.data() ? p.stride : 16;
         EXPECT_EQ(probe.asked, c.asked) << (int)c.in_game << (int)c.elements << (int)c.footsteps;
         EXPECT_EQ(probe.drawn, c.drawn) << (int)c.in_game << (int)c.elements << (int)c.footsteps;
-        EXPECT_EQ(fx_standin_draws, c.drawn);
+        EXPECT_EQ(out[4 * stride + 4] != under, c.drawn == 1);
     }
+    fx_clear();
 }
 
 TEST_F(Finish, MergedBandsWithoutScratchFallBackToTheSeparatePasses)
