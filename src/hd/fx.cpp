@@ -4,7 +4,9 @@
 ** resting-object slots) and `fx_stress`. Every random draw advances one
 ** xorshift32 sequence in the order the frame step makes them, so a run of
 ** frames always gives the same particles. The array is fixed: no
-** allocation per particle, removal compacts it in place.
+** allocation per particle, removal compacts it in place. Drawing first
+** turns the particles into a list of dots sorted by the 8-row strips they
+** reach, so each band visits only the dots of its rows.
 */
 #include "fx.h"
 
@@ -255,17 +257,22 @@ struct dot_item {
     uint8_t red, green, blue, additive;
 };
 
-/* The dots of all particles in drawing order, and per strip of 8 picture
-** rows the dots that reach it (in the same order): what the bands read.
-** The buffers grow on demand and live until exit. */
+/* What the bands draw into, and how many dots and strips there are
+** (0 strips: every band looks at every dot). */
 struct particle_job {
     uint32_t *pixels;
     int width, height;
     int ndots;
     int strips;
 };
+
+/* The dots of all particles in drawing order (a ring is 24), and per strip
+** of 8 picture rows the dots that reach it, in the same order: built by
+** fx_draw before the bands start, only read by them. The lists grow on
+** demand and live until exit. */
 dot_item dots[FX_MAX_PARTS * 24];
-int *strip_first;       /* strips + 1 entries */
+int *strip_first;       /* strip k's dots are strip_dots[strip_first[k] .. strip_first[k + 1] - 1];
+                        ** the second half is the fill cursors */
 int strip_capacity;
 int *strip_dots;        /* indices into dots */
 int strip_dot_capacity;
