@@ -2,7 +2,8 @@
 ** Particle drawing speed under --fx-stress: 600 particles of every kind at
 ** their ages after a minute of play, drawn into a 2880 x 1440 picture (the
 ** widest capture at scale 6). Prints "fx: 600 particles at WxH on N
-** threads: median T ms" for 8 threads and for 1; --smoke runs briefly.
+** threads: median T ms, best B ms" for 8 threads and for 1; --smoke runs
+** briefly.
 */
 #include "fx.h"
 #include "hd_post.h"
@@ -43,8 +44,8 @@ int main(int argc, char **argv)
             ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         }
         std::sort(ms.begin(), ms.end());
-        std::printf("fx: %d particles at %dx%d on %d threads: median %.3f ms\n", fx.nparts, w, h, threads,
-                    ms[ms.size() / 2]);
+        std::printf("fx: %d particles at %dx%d on %d threads: median %.3f ms, best %.3f ms\n", fx.nparts, w, h,
+                    threads, ms[ms.size() / 2], ms[0]);
     }
     return 0;
 }
