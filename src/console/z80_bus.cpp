@@ -6,7 +6,6 @@
 */
 #include "z80_bus.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "bus.h"
@@ -58,10 +57,13 @@ void z80_run(int m68k_cycles)
         cycle_debt = 0;
         return;
     }
+    if (cycle_debt < 1.0) return;
+    /* Whole instructions only: the last one runs past the share, and what
+    ** it ran over is taken off the next run, so the debt may be negative. */
     uint32_t t = (uint32_t)cycle_debt;
-    cycle_debt -= t;
     uint32_t start = cpu.cycles;
     while ((uint32_t)(cpu.cycles - start) < t) z80_step(&cpu);
+    cycle_debt -= (double)(uint32_t)(cpu.cycles - start);
 }
 
 void z80_set_irq(int level)
@@ -180,10 +182,10 @@ void z80_state(state_stream *stream)
     uint32_t b = 0;
     double debt = 0;
     walk(block, c, b, debt, false);
-    /* Between runs the debt is a fraction of one cycle, the window sits
-    ** on a 32 KB boundary and the interrupt mode is 0 to 2; anything else
-    ** did not come from a save. */
-    if (!(debt >= 0.0 && debt < 1.0) || (b & ~0xFF8000u) != 0 || c.im > 2) {
+    /* Between runs the debt is below one cycle and above minus one step's
+    ** overshoot, the window sits on a 32 KB boundary and the interrupt mode
+    ** is 0 to 2; anything else did not come from a save. */
+    if (!(debt > -Z80_STEP_MAX && debt < 1.0) || (b & ~0xFF8000u) != 0 || c.im > 2) {
         state_fail(stream);
         return;
     }

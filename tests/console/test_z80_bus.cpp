@@ -154,24 +154,24 @@ TEST_F(Z80Bus, RamMirrorsAndPortsAnswerIdle)
 
 TEST_F(Z80Bus, RunsSevenFifteenthsOfTheSlice)
 {
-    // On NOPs a run of t cycles executes ceil(t / 4) of them; the overshoot
-    // is dropped, so each run starts afresh from its own whole cycles.
+    // On NOPs a run owing t whole cycles executes ceil(t / 4) of them; the
+    // overshoot is carried as a negative debt into the next run.
     struct share_case {
         int n, calls;
         uint32_t cycles;  // T-states run in all
-        double debt;      // fraction left
+        double debt;      // owed to the next run
     };
     const share_case cases[] = {
-        {15, 1, 8, 0.0},
-        {15, 2, 16, 0.0},
-        {15, 3, 24, 0.0},
+        {15, 1, 8, -1.0},
+        {15, 2, 16, -2.0},
+        {15, 3, 24, -3.0},
         {1, 1, 0, 7.0 / 15},
         {1, 2, 0, 14.0 / 15},
-        {1, 3, 4, 6.0 / 15},
-        {2, 2, 4, 13.0 / 15},
-        {30, 1, 16, 0.0},
-        {100, 1, 48, 100 * 7.0 / 15 - 46},
-        {488, 1, 228, 488 * 7.0 / 15 - 227},
+        {1, 3, 4, 21.0 / 15 - 4},
+        {2, 2, 4, 28.0 / 15 - 4},
+        {30, 1, 16, -2.0},
+        {100, 1, 48, 100 * 7.0 / 15 - 48},
+        {488, 1, 228, 488 * 7.0 / 15 - 228},
         {0, 5, 0, 0.0},
     };
     for (const share_case &c : cases) {
@@ -180,25 +180,55 @@ TEST_F(Z80Bus, RunsSevenFifteenthsOfTheSlice)
         SCOPED_TRACE(::testing::Message() << c.calls << " x " << c.n);
         EXPECT_EQ(cpu.cycles, c.cycles);
         EXPECT_NEAR(cycle_debt, c.debt, 1e-9);
-        EXPECT_GE(cycle_debt, 0.0);
+        EXPECT_GT(cycle_debt, -4.0);  // less than one NOP over
         EXPECT_LT(cycle_debt, 1.0);
     }
     z80_reset_cpu();
     z80_run(15);
-    EXPECT_EQ(cycle_debt, 0.0);  // exactly: 15 cycles owe no fraction
+    EXPECT_EQ(cycle_debt, -1.0);  // exactly: 15 cycles owe no fraction
 }
 
-TEST_F(Z80Bus, FractionAccumulatesOverManySmallSlices)
+TEST_F(Z80Bus, RunsItsShareWithinOneInstructionOverManySlices)
 {
-    // 15 000 one-cycle slices owe 7 000 Z80 cycles, paid one whole cycle
-    // per run; a NOP overshoots each of them, so count the runs.
-    long runs = 0;
-    for (int i = 0; i < 15000; i++) {
-        uint32_t before = cpu.cycles;
-        z80_run(1);
-        if (cpu.cycles != before) runs++;
+    // Whatever the slices and the instruction lengths, the T-states run stay
+    // within one instruction of 7/15 of the 68000 cycles handed over.
+    const uint8_t nops[] = {0x00};
+    // EX (SP),HL; INC (IX+0); INC A; PUSH BC; POP BC; NOP: 19, 23, 4, 11, 10, 4 T-states
+    const uint8_t mixed[] = {0xE3, 0xDD, 0x34, 0x00, 0x3C, 0xC5, 0xC1, 0x00};
+    struct long_case {
+        const char *what;
+        const uint8_t *code;
+        size_t code_len;
+        int slice_a, slice_b;  // alternating slice lengths
+        int slices;
+    };
+    const long_case cases[] = {
+        {"one-cycle slices, NOPs", nops, sizeof nops, 1, 1, 15000},
+        {"line slices, NOPs", nops, sizeof nops, 404, 84, 2 * 262 * 60},
+        {"line slices, long instructions", mixed, sizeof mixed, 404, 84, 2 * 262 * 60},
+        {"odd slices, long instructions", mixed, sizeof mixed, 7, 3, 20000},
+    };
+    for (const long_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // The body 64 times over, then JP 0.
+        std::memset(bus.zram, 0, sizeof bus.zram);
+        size_t end = 64 * c.code_len;
+        for (size_t i = 0; i < end; i++) bus.zram[i] = c.code[i % c.code_len];
+        bus.zram[end] = 0xC3;
+        z80_reset_cpu();
+        cpu.sp = 0x1800;
+        cpu.ix = 0x1C00;
+        int64_t given = 0;
+        for (int i = 0; i < c.slices; i++) {
+            int n = i & 1 ? c.slice_b : c.slice_a;
+            z80_run(n);
+            given += n;
+        }
+        double share = (double)given * 7.0 / 15.0;
+        EXPECT_GT((double)cpu.cycles, share - 1.0);
+        EXPECT_LT((double)cpu.cycles, share + Z80_STEP_MAX);
+        EXPECT_NEAR((double)cpu.cycles + cycle_debt, share, 1e-6);
     }
-    EXPECT_NEAR((double)runs, 7000.0, 1.0);
 }
 
 TEST_F(Z80Bus, HeldInResetIsReinitialisedOnEveryRun)
@@ -254,11 +284,11 @@ TEST_F(Z80Bus, BusRequestStopsItWithoutLosingState)
 
     // Released mid-frame: only this slice's share runs, from a debt of 0.
     bus.z80_busreq = 0;
-    z80_run(15);  // 7 cycles: INC A, then one NOP
+    z80_run(15);  // 7 cycles: INC A, then one NOP, one cycle over
     EXPECT_EQ(cpu.cycles, before.cycles + 8);
     EXPECT_EQ(cpu.a, 0x11);
     EXPECT_EQ(cpu.pc, 0x102);
-    EXPECT_EQ(cycle_debt, 0.0);
+    EXPECT_EQ(cycle_debt, -1.0);
 }
 
 TEST_F(Z80Bus, InterruptLineRaisesAndDrops)
@@ -373,6 +403,31 @@ TEST_F(Z80Bus, StateRoundTripKeepsHostPointers)
     EXPECT_EQ(std::memcmp(block, again, sizeof block), 0);
 }
 
+uint64_t bits_of(double v)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+TEST_F(Z80Bus, StateCarriesTheOvershootOfTheLastRun)
+{
+    for (double debt : {-0.25, -1.0, 1.0 - Z80_STEP_MAX, 0.75}) {
+        SCOPED_TRACE(debt);
+        fill_distinct();
+        cycle_debt = debt;
+        uint8_t block[Z80_STATE_SIZE];
+        state_stream s = stream_over(block, sizeof block, STATE_SAVE);
+        z80_state(&s);
+        ASSERT_EQ(s.ok, 1);
+        cycle_debt = 0;
+        state_stream l = stream_over(block, sizeof block, STATE_LOAD);
+        z80_state(&l);
+        EXPECT_EQ(l.ok, 1);
+        EXPECT_EQ(cycle_debt, debt);
+    }
+}
+
 TEST_F(Z80Bus, StateLoadRefusesWhatNoSaveMakes)
 {
     fill_distinct();
@@ -388,17 +443,12 @@ TEST_F(Z80Bus, StateLoadRefusesWhatNoSaveMakes)
         uint64_t patch;   // little-endian value written there
         int patch_len;
     };
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    uint64_t nan_bits, one_bits, neg_bits;
-    const double one = 1.0, neg = -0.25;
-    std::memcpy(&nan_bits, &nan, 8);
-    std::memcpy(&one_bits, &one, 8);
-    std::memcpy(&neg_bits, &neg, 8);
     const bad_case cases[] = {
         {"short stream", 91, -1, 0, 0},
-        {"debt NaN", 92, 84, nan_bits, 8},
-        {"debt one cycle", 92, 84, one_bits, 8},
-        {"debt negative", 92, 84, neg_bits, 8},
+        {"debt NaN", 92, 84, bits_of(std::numeric_limits<double>::quiet_NaN()), 8},
+        {"debt one cycle", 92, 84, bits_of(1.0), 8},
+        {"debt a whole step over", 92, 84, bits_of(-(double)Z80_STEP_MAX), 8},
+        {"debt far below", 92, 84, bits_of(-1e300), 8},
         {"bank off a 32 KB boundary", 92, 80, 0x00808001, 4},
         {"bank past 24 bits", 92, 80, 0x01008000, 4},
     };

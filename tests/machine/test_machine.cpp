@@ -267,6 +267,28 @@ TEST_F(Machine, NativePathMatchesTheInterpreterEveryFrame)
     }
 }
 
+TEST_F(Machine, Z80RunsSevenFifteenthsOfTheFramesWithinOneInstruction)
+{
+    for (const char *id : {"us", "eu"}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(machine_test_boot(id));
+        for (int f = 0; f < 2; f++) machine_run_frame(nullptr, 0); /* the Z80 is released */
+        ASSERT_EQ(bus.z80_reset, 0);
+        ASSERT_EQ(bus.z80_busreq, 0);
+        uint32_t start = z80::cpu.cycles;
+        double debt = z80::cycle_debt;
+        int lines = game->region == 1 ? 313 : 262;
+        const int frames = 60;
+        double share = (double)(frames * lines * (int)MACHINE_LINE_CYCLES) * 7.0 / 15.0;
+        for (int f = 0; f < frames; f++) machine_run_frame(nullptr, 0);
+        double ran = (double)(uint32_t)(z80::cpu.cycles - start);
+        /* What ran plus what is still owed is the share; the two debts lie
+        ** within one instruction. */
+        EXPECT_NEAR(ran + z80::cycle_debt - debt, share, 1e-3);
+        EXPECT_NEAR(ran, share, Z80_STEP_MAX);
+    }
+}
+
 TEST_F(Machine, StatisticsCountTicksAndIdleTime)
 {
     ASSERT_TRUE(machine_test_boot("us"));
