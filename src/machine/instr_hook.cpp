@@ -19,6 +19,7 @@
 #include "machine.h"
 #include "vdp.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -135,11 +136,23 @@ static void verify_compare(void)
     for (uint32_t k = 0; k < BUS_RAM_SIZE; k++)
         if (nat->ram[k] != bus.ram[k])
             return verify_report("ram byte", 0xFF0000 | k, ((uint32_t)nat->ram[k] << 8) | bus.ram[k]);
-    if (std::memcmp(nat->vdp.vram, vdp.vram, sizeof vdp.vram) != 0 ||
-        std::memcmp(nat->vdp.cram, vdp.cram, sizeof vdp.cram) != 0 ||
-        std::memcmp(nat->vdp.vsram, vdp.vsram, sizeof vdp.vsram) != 0 ||
-        std::memcmp(nat->vdp.reg, vdp.reg, 32) != 0)
-        verify_report("vdp state", 0, 0);
+    /* The VDP's memories, its registers and the 8 port bytes after them
+    ** (address, code, the pending flags) as the record lays them out; the
+    ** status, counters and interrupt flags are not compared. A difference
+    ** names its part, the offset in it and the two bytes. */
+    static const struct { const char *name; size_t offset, size; } parts[] = {
+        {"vdp vram", offsetof(vdp_state, vram), sizeof vdp.vram},
+        {"vdp cram", offsetof(vdp_state, cram), sizeof vdp.cram},
+        {"vdp vsram", offsetof(vdp_state, vsram), sizeof vdp.vsram},
+        {"vdp registers", offsetof(vdp_state, reg), sizeof vdp.reg},
+        {"vdp port", offsetof(vdp_state, address), offsetof(vdp_state, status) - offsetof(vdp_state, address)},
+    };
+    const uint8_t *nv = reinterpret_cast<const uint8_t *>(&nat->vdp);
+    const uint8_t *iv = reinterpret_cast<const uint8_t *>(&vdp);
+    for (const auto &part : parts)
+        for (size_t k = part.offset; k < part.offset + part.size; k++)
+            if (nv[k] != iv[k])
+                return verify_report(part.name, (uint32_t)(k - part.offset), ((uint32_t)nv[k] << 8) | iv[k]);
 }
 
 /* Runs the routine at pc on the side and arms the comparison. */

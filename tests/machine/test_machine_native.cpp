@@ -9,6 +9,7 @@
 #include "patches.h"
 #include "recomp.h"
 #include "rom.h"
+#include "vdp.h"
 
 #include <gtest/gtest.h>
 
@@ -167,12 +168,23 @@ int32_t bra_wrong_z(uint32_t a)
     m68ki_cpu.nonzero_word = m68ki_cpu.nonzero_word ? 0 : 1;
     return bra_right(a);
 }
+int32_t bra_wrong_vdp_register(uint32_t a)
+{
+    vdp.reg[15] ^= 0x01;
+    return bra_right(a);
+}
+int32_t bra_wrong_vdp_port(uint32_t a)
+{
+    vdp.address ^= 0x0002;
+    return bra_right(a);
+}
 
 TEST_F(Native, VerificationReportsTheFirstDifferenceOnce)
 {
     struct { native_routine routine; const char *name; } cases[] = {
         {bra_right, nullptr}, {bra_wrong_ram, "ram byte"}, {bra_wrong_cycles, "cycles"},
-        {bra_wrong_d3, "d reg"}, {bra_wrong_z, "z flag"},
+        {bra_wrong_d3, "d reg"}, {bra_wrong_z, "z flag"}, {bra_wrong_vdp_register, "vdp registers"},
+        {bra_wrong_vdp_port, "vdp port"},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.name ? c.name : "right");
@@ -206,6 +218,17 @@ TEST_F(Native, VerificationReportsTheFirstDifferenceOnce)
         }
         if (std::string(c.name) == "cycles") {
             EXPECT_NE(err.find("native=0000000C interpreter=0000000A"), std::string::npos) << err;
+        }
+        /* Register 15 (auto-increment 2): offset 15, the routine's 03 and the interpreter's 02. */
+        if (std::string(c.name) == "vdp registers") {
+            EXPECT_NE(err.find("native=0000000F interpreter=00000302\n"), std::string::npos) << err;
+        }
+        /* The port address's low byte, first of the port bytes, differs in bit 1. */
+        if (std::string(c.name) == "vdp port") {
+            size_t at = err.find("native=00000000 interpreter=0000");
+            ASSERT_NE(at, std::string::npos) << err;
+            unsigned bytes = (unsigned)std::stoul(err.substr(at + 32, 4), nullptr, 16);
+            EXPECT_EQ((bytes >> 8) ^ (bytes & 0xFF), 0x02u) << err;
         }
     }
 }
