@@ -237,6 +237,32 @@ void m68ki_check_interrupts(void)
 }
 
 /* ---- run loop ---- */
+
+/* The instructions of one slice, at least one, until the budget is spent.
+** Kept apart from the setjmp below so that it is an ordinary function the
+** compiler can optimise. */
+[[gnu::noinline]] static void run_instructions(void)
+{
+    do {
+        gen_instr_hook(REG_PC);
+        REG_PPC = REG_PC;
+        std::memcpy(CPU.da_regs_saved, CPU.da_regs, sizeof CPU.da_regs);
+        REG_IR = m68k_read_memory_16(REG_PC & CPU.address_mask);
+        REG_PC += 2;
+        m68ki_instruction_jump_table[REG_IR]();
+        m68ki_remaining_cycles -= CPU.cycle_row[REG_IR];
+    } while (m68ki_remaining_cycles > 0);
+}
+
+/* Arms the bus-error resume point, then runs the slice: a bus error jumps
+** back here and the loop starts again at its top without testing the
+** remaining cycles, with the handler's PC set. */
+[[gnu::noinline]] static void run_armed(void)
+{
+    setjmp(m68ki_bus_error_jmp_buf);
+    run_instructions();
+}
+
 int32_t m68k_execute(int32_t budget)
 {
     if (CPU.reset_cycles) {
@@ -255,16 +281,7 @@ int32_t m68k_execute(int32_t budget)
         return m68ki_initial_cycles;
     }
 
-    setjmp(m68ki_bus_error_jmp_buf);
-    do {
-        gen_instr_hook(REG_PC);
-        REG_PPC = REG_PC;
-        std::memcpy(CPU.da_regs_saved, CPU.da_regs, sizeof CPU.da_regs);
-        REG_IR = m68k_read_memory_16(REG_PC & CPU.address_mask);
-        REG_PC += 2;
-        m68ki_instruction_jump_table[REG_IR]();
-        m68ki_remaining_cycles -= CPU.cycle_row[REG_IR];
-    } while (m68ki_remaining_cycles > 0);
+    run_armed();
 
     REG_PPC = REG_PC;
     return m68ki_initial_cycles - m68ki_remaining_cycles;

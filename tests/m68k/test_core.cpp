@@ -244,6 +244,55 @@ TEST(CoreInterrupt, HaltedCpuTakesNothing)
     EXPECT_EQ(reg(M68K_REG_PC), CODE);
 }
 
+// ---- bus error ----
+
+// Raises a bus error from inside the run loop before the instruction at
+// `fault_at`, once; after the frame's writes it counts instructions.
+uint32_t fault_at;
+bool faulted;
+void fault_once(uint32_t pc)
+{
+    instructions++;
+    if (pc == fault_at && !faulted) {
+        faulted = true;
+        m68k_pulse_bus_error();
+    }
+}
+
+TEST(CoreBusError, FrameUndoneRegistersAndTheLoopResumesAtItsTop)
+{
+    struct bus_error_case {
+        int32_t budget;
+        int32_t used;        // what m68k_execute returns
+        uint32_t pc_after;   // past the handler's instructions that ran
+    };
+    // MOVEQ #1,D0 (4 cycles) runs, then the fault before the NOP at CODE + 2
+    // takes MOVEQ's cycles back and charges 50; the loop goes on in the
+    // handler, at least one instruction even when the budget is spent.
+    const bus_error_case cases[] = {
+        {30, 54, handler_of(2) + 2},
+        {100, 102, handler_of(2) + 26},  // 13 NOPs
+    };
+    for (const bus_error_case &c : cases) {
+        SCOPED_TRACE(c.budget);
+        start({0x7001, NOP}, 0x2700);
+        for (uint32_t i = 0; i < 16; i++) flat_poke16(handler_of(2) + 2 * i, NOP);
+        fault_at = CODE + 2;
+        faulted = false;
+        flat_instr_hook = fault_once;
+        set(D0, 0x12345678);
+        EXPECT_EQ(m68k_execute(c.budget), c.used);
+        EXPECT_EQ(reg(D0), 0x12345678u);  // MOVEQ's write undone
+        EXPECT_EQ(reg(M68K_REG_PC), c.pc_after);
+        EXPECT_EQ(m68ki_cpu.run_mode, 2u);
+        // The 29-word format-8 frame: SR, the faulting PPC, 0x8008.
+        EXPECT_EQ(reg(A7), STACK - 58);
+        EXPECT_EQ(flat_peek16(STACK - 58), 0x2700u);
+        EXPECT_EQ(flat_peek32(STACK - 56), CODE);
+        EXPECT_EQ(flat_peek16(STACK - 52), 0x8008u);
+    }
+}
+
 // ---- instruction exceptions ----
 
 struct exception_case {
