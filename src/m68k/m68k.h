@@ -24,9 +24,10 @@ void m68k_write_memory_32(uint32_t address, uint32_t value);
 
 /* Host hooks. gen_int_ack returns -1 autovector, -2 spurious, 0..255 a
 ** vector; anything else cancels the interrupt. gen_instr_hook sees `pc`
-** before every instruction and may change the record. */
+** before every instruction and may change the record; true ends the
+** running m68k_execute before that instruction, which then has not run. */
 int32_t gen_int_ack(int32_t level);
-void gen_instr_hook(uint32_t pc);
+bool gen_instr_hook(uint32_t pc);
 
 enum m68k_cpu_type_id {
     M68K_CPU_TYPE_INVALID = 0,
@@ -176,6 +177,12 @@ extern m68k_cpu_state m68ki_cpu;
 extern int32_t m68ki_remaining_cycles;
 extern int32_t m68ki_initial_cycles;
 extern jmp_buf m68ki_bus_error_jmp_buf;
+/* 1 (the default): BRA and JMP to their own address and STOP end the slice
+** with the rest of its budget used, so a waiting program costs no host
+** time. 0: they cost only their own cycles, as slices of one instruction
+** each would count them; a jump to itself goes on looping, a STOP still
+** ends the slice. */
+extern uint8_t m68k_slice_cuts;
 
 /* m68k_init(): builds the tables on the first call of the process and
 ** installs the default callbacks on every call; touches no register.

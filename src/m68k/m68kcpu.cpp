@@ -12,6 +12,7 @@ m68k_cpu_state m68ki_cpu;
 int32_t m68ki_remaining_cycles;
 int32_t m68ki_initial_cycles;
 jmp_buf m68ki_bus_error_jmp_buf;
+uint8_t m68k_slice_cuts = 1;
 m68k_init_state m68k_init;
 
 /* ---- default callbacks (stored, never called by the core) ---- */
@@ -238,13 +239,14 @@ void m68ki_check_interrupts(void)
 
 /* ---- run loop ---- */
 
-/* The instructions of one slice, at least one, until the budget is spent.
-** Kept apart from the setjmp below so that it is an ordinary function the
-** compiler can optimise. */
+/* The instructions of one slice, at least one unless the hook ends it
+** first, until the budget is spent. Kept apart from the setjmp below so
+** that it is an ordinary function the compiler can optimise. */
 [[gnu::noinline]] static void run_instructions(void)
 {
     do {
-        gen_instr_hook(REG_PC);
+        if (gen_instr_hook(REG_PC))
+            return;
         REG_PPC = REG_PC;
         std::memcpy(CPU.da_regs_saved, CPU.da_regs, sizeof CPU.da_regs);
         REG_IR = m68k_read_memory_16(REG_PC & CPU.address_mask);

@@ -185,20 +185,21 @@ static void verify_begin(uint32_t pc)
     irq_taken = 0;
 }
 
-void gen_instr_hook(uint32_t pc)
+bool gen_instr_hook(uint32_t pc)
 {
+    if (recomp_stretch.on && recomp_stretch_step(pc)) return true;
     if (pc <= RECOMP_ROM_END) {
         coverage[pc >> 4] |= (uint8_t)(1u << ((pc >> 1) & 7));
         if (pc_profile) pc_profile[pc / 2] += 1;
     }
-    if (machine_opts.verify != 1) return;
+    if (machine_opts.verify != 1) return false;
     if (verify_pending == 1) {
         if (irq_taken) {
             verify_pending = 0;
         } else if (verify_steps++ >= VERIFY_MAX_STEPS) {
             verify_pending = 0;
         } else if (pc != verify_exit) {
-            return;
+            return false;
         } else {
             verify_pending = 0;
             verify_checked++;
@@ -206,6 +207,7 @@ void gen_instr_hook(uint32_t pc)
         }
     }
     if (pc <= RECOMP_ROM_END && recomp_fn[pc / 2] && !recomp_bit(overridden, pc)) verify_begin(pc);
+    return false;
 }
 
 void print_pc_profile(void)

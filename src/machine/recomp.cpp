@@ -123,13 +123,45 @@ void recomp_run_slice(int target)
             piece_start = 0;
             if (!negative) continue;
         }
-        piece_start = 1;
-        int32_t n = m68k_execute(1);
+        /* Interpreted up to the next routine, with the results and the
+        ** notes of one instruction at a time: the slice cuts of idle loops
+        ** and STOP are off, the hook ends the stretch where a step would. */
+        int budget = target - seg_done;
+        piece_start = budget;
+        recomp_stretch = {1, 0, (uint8_t)note_interpreted, 0, pc, budget};
+        m68k_slice_cuts = 0;
+        int32_t n = m68k_execute(budget);
+        m68k_slice_cuts = 1;
+        recomp_stretch.on = 0;
+        if (note_interpreted && !recomp_stretch.ended)
+            note_block(recomp_stretch.pc, recomp_stretch.started ? recomp_stretch.mark - m68ki_remaining_cycles : n);
         stat_interp_cycles += (uint64_t)(int64_t)n;
         cpu_clock += (uint64_t)(int64_t)n;
         seg_done += n;
-        if (note_interpreted) note_block(pc, n);
         m68ki_remaining_cycles = 0;
         piece_start = 0;
     }
+}
+
+recomp_stretch_state recomp_stretch;
+
+bool recomp_stretch_step(uint32_t pc)
+{
+    recomp_stretch_state &s = recomp_stretch;
+    if (!s.started) {
+        /* The first instruction, after any interrupt entry that the
+        ** execute made: both are one step, noted at the stretch's start. */
+        s.started = 1;
+        s.mark = m68ki_initial_cycles;
+        return false;
+    }
+    if (s.note) note_block(s.pc, s.mark - m68ki_remaining_cycles);
+    if ((pc <= RECOMP_ROM_END && recomp_fn[pc / 2]) || CPU.stop_state || CPU.nmi_pending ||
+        CPU.irq_level > FLAG_INT_MASK) {
+        s.ended = 1;
+        return true;
+    }
+    s.pc = pc;
+    s.mark = m68ki_remaining_cycles;
+    return false;
 }

@@ -35,6 +35,25 @@ bool recomp_no_tables(void);
 ** cycles executed in seg_done. */
 void recomp_run_slice(int target);
 
+/* The interpreted stretch the native path runs between routines: one
+** m68k_execute that the instruction hook ends before the next address
+** with a routine, noting each instruction as a block as it goes. */
+struct recomp_stretch_state {
+    uint8_t on;       /* a stretch is running */
+    uint8_t started;  /* its first instruction is under way */
+    uint8_t note;     /* interpreted instructions are noted (no translated code) */
+    uint8_t ended;    /* the hook ended it */
+    uint32_t pc;      /* the instruction under way, as it will be noted */
+    int32_t mark;     /* remaining cycles when that instruction began */
+};
+extern recomp_stretch_state recomp_stretch;
+
+/* The instruction hook's part in a stretch, before the instruction at pc:
+** notes the one before it and says whether the stretch ends here, which it
+** does where a routine takes over, where an interrupt is due or where the
+** CPU has stopped; never before the stretch's first instruction. */
+bool recomp_stretch_step(uint32_t pc);
+
 /* Game patch routine at address, or null. */
 native_routine patched_fn(uint32_t address);
 

@@ -10,6 +10,7 @@ static bool logging;
 
 int32_t (*flat_int_ack)(int32_t level);
 void (*flat_instr_hook)(uint32_t pc);
+bool (*flat_end_before)(uint32_t pc);
 
 void flat_bus_reset(void)
 {
@@ -18,6 +19,7 @@ void flat_bus_reset(void)
     logging = false;
     flat_int_ack = nullptr;
     flat_instr_hook = nullptr;
+    flat_end_before = nullptr;
 }
 
 void flat_bus_set_logging(bool on) { logging = on; }
@@ -80,10 +82,11 @@ void m68k_write_memory_32(uint32_t a, uint32_t v)
 }
 
 int32_t gen_int_ack(int32_t level) { return flat_int_ack ? flat_int_ack(level) : -1; }
-void gen_instr_hook(uint32_t pc)
+bool gen_instr_hook(uint32_t pc)
 {
     if (flat_instr_hook)
         flat_instr_hook(pc);
+    return flat_end_before && flat_end_before(pc);
 }
 
 void flat_cpu_start(uint32_t ssp, uint32_t pc)

@@ -31,9 +31,12 @@ uint32_t flat_peek8(uint32_t a);
 uint32_t flat_peek16(uint32_t a);
 uint32_t flat_peek32(uint32_t a);
 
-/* Host hooks the core calls; defaults: autovector, no per-instruction hook. */
+/* Host hooks the core calls; defaults: autovector, no per-instruction hook,
+** no slice ended early. flat_end_before answers the instruction hook's
+** "end the slice before this instruction". */
 extern int32_t (*flat_int_ack)(int32_t level);
 extern void (*flat_instr_hook)(uint32_t pc);
+extern bool (*flat_end_before)(uint32_t pc);
 
 /* Resets the core onto the flat bus: m68k_init, 68000, pulse reset and the
 ** reset cycles taken, with SSP and PC from the two longs given. */

@@ -104,6 +104,28 @@ TEST(ControlIdle, SelfJumpsEndTheSlice)
     }
 }
 
+TEST(ControlIdle, WithoutSliceCutsSelfJumpsCostTheirOwnCycles)
+{
+    const idle_case cases[] = {
+        {"BRA.B self", {0x60FE}, 0, CODE, 1000, 1000, 100},
+        {"BRA.B self, budget not a multiple", {0x60FE}, 0, CODE, 1005, 1010, 101},
+        {"BRA.B self, budget below one pass", {0x60FE}, 0, CODE, 3, 10, 1},
+        {"JMP (A0) self", {0x4ED0}, 0, CODE, 1000, 1000, 125},
+    };
+    m68k_slice_cuts = 0;
+    for (const idle_case &t : cases) {
+        SCOPED_TRACE(t.what);
+        start(t.code, t.ccr);
+        set(M68K_REG_A0, t.a0);
+        executed = 0;
+        flat_instr_hook = count_instruction;
+        EXPECT_EQ(m68k_execute(t.budget), t.used);
+        EXPECT_EQ(executed, t.runs);
+        EXPECT_EQ(reg(M68K_REG_PC), CODE);
+    }
+    m68k_slice_cuts = 1;
+}
+
 // ---- branches ----
 
 struct branch_case {
@@ -472,6 +494,23 @@ TEST(ControlStop, InterruptAllowedByTheNewMaskIsTakenAtOnce)
     EXPECT_EQ(reg(M68K_REG_PC), handler_of(27));
     EXPECT_EQ(flat_peek32(STACK - 4), CODE + 4);
     EXPECT_EQ(flat_peek16(STACK - 6), 0x2000u);
+}
+
+TEST(ControlStop, WithoutSliceCutsTheSliceEndsAfterItsOwnCycles)
+{
+    m68k_slice_cuts = 0;
+    start({0x4E72, 0x2000});
+    EXPECT_EQ(m68k_execute(1000), 4);
+    EXPECT_EQ(reg(M68K_REG_PC), CODE + 4);
+    EXPECT_EQ(m68ki_cpu.stop_state & 1, 1u);
+    EXPECT_EQ(m68k_execute(500), 500);  // stopped, as before
+    // An interrupt the new mask allows: taken at once, its cycles counted.
+    start({0x4E72, 0x2000});
+    m68k_set_irq(3);
+    EXPECT_EQ(m68k_execute(1000), 4 + 44);
+    EXPECT_EQ(m68ki_cpu.stop_state, 0u);
+    EXPECT_EQ(reg(M68K_REG_PC), handler_of(27));
+    m68k_slice_cuts = 1;
 }
 
 TEST(ControlMisc, ResetAndNop)

@@ -244,6 +244,39 @@ TEST(CoreInterrupt, HaltedCpuTakesNothing)
     EXPECT_EQ(reg(M68K_REG_PC), CODE);
 }
 
+// ---- the run loop ----
+
+uint32_t end_at;
+bool end_here(uint32_t pc) { return pc == end_at; }
+
+TEST(CoreLoop, HookEndsTheSliceBeforeAnInstruction)
+{
+    struct end_case {
+        uint32_t at;
+        int32_t used;
+        int hooked;  // instruction hook calls, the ending one included
+        uint32_t pc;
+    };
+    // NOPs from CODE; the hook ends the slice before the one at `at`.
+    const end_case cases[] = {
+        {CODE + 6, 12, 4, CODE + 6},
+        {CODE + 2, 4, 2, CODE + 2},
+        {CODE, 0, 1, CODE},
+        {CODE + 200, 100, 25, CODE + 50},  // never reached: the budget ends it
+    };
+    for (const end_case &c : cases) {
+        SCOPED_TRACE(c.at);
+        start({}, 0x2700);
+        end_at = c.at;
+        flat_end_before = end_here;
+        EXPECT_EQ(m68k_execute(100), c.used);
+        EXPECT_EQ(instructions, c.hooked);
+        EXPECT_EQ(reg(M68K_REG_PC), c.pc);
+        EXPECT_EQ(m68k_cycles_run(), c.used);
+        flat_end_before = nullptr;
+    }
+}
+
 // ---- bus error ----
 
 // Raises a bus error from inside the run loop before the instruction at

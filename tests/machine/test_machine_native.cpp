@@ -233,6 +233,67 @@ TEST_F(Native, VerificationReportsTheFirstDifferenceOnce)
     }
 }
 
+/* Interpreted stretches end where a routine takes over: a routine that
+** does what the interpreter would runs at its address every game frame,
+** and the course stays the interpreter's, frame by frame. */
+int bra_calls;
+int32_t bra_counted(uint32_t a)
+{
+    bra_calls++;
+    return bra_right(a);
+}
+
+TEST_F(Native, StretchesEndWhereARoutineTakesOver)
+{
+    std::vector<uint64_t> runs[2];
+    for (int native = 0; native < 2; native++) {
+        ASSERT_TRUE(machine_test_boot("us"));
+        machine_opts.native = (uint8_t)native;
+        ASSERT_TRUE(machine_override(game->addresses[ADDR_FRAME_DONE], bra_counted));
+        bra_calls = 0;
+        for (int f = 0; f < 30; f++) {
+            pad_press_pattern(f);
+            machine_run_frame(nullptr, 0);
+            runs[native].push_back(machine_test_hash(true) ^ cpu_clock);
+        }
+        EXPECT_EQ(bra_calls, native ? (int)ram_long(0xFF0000) : 0);
+    }
+    EXPECT_GE(bra_calls, 28);
+    EXPECT_EQ(runs[0], runs[1]);
+}
+
+/* Every interpreted instruction is noted once, at its own address, as a
+** step of one instruction would be; the routines at their entries. */
+std::vector<uint32_t> *noted;
+void count_note(uint32_t address)
+{
+    if (address <= RECOMP_ROM_END) (*noted)[address / 2]++;
+}
+
+TEST_F(Native, EachInterpretedInstructionIsNotedOnce)
+{
+    ASSERT_TRUE(machine_test_boot("us"));
+    machine_run_frame(nullptr, 0);
+    std::vector<uint32_t> profile(RECOMP_ENTRIES, 0), notes(RECOMP_ENTRIES, 0);
+    pc_profile = profile.data();
+    noted = &notes;
+    machine_block_hook = count_note;
+    for (int f = 0; f < 5; f++) machine_run_frame(nullptr, 0);
+    machine_block_hook = nullptr;
+    pc_profile = nullptr;
+    uint64_t instructions = 0;
+    for (uint32_t i = 0; i < RECOMP_ENTRIES; i++) {
+        if (recomp_fn[i]) continue; /* a routine's entry: its cycles in the profile */
+        instructions += profile[i];
+        ASSERT_EQ(notes[i], profile[i]) << std::hex << "at " << i * 2;
+    }
+    EXPECT_GT(instructions, 10000u);
+    for (int s = FIRST_PATCH_SLOT; s <= LAST_PATCH_SLOT; s++) {
+        uint32_t a = game->addresses[s];
+        EXPECT_EQ(notes[a / 2], 5u) << std::hex << a; /* once a game frame */
+    }
+}
+
 TEST_F(Native, HooksAreNotVerifiedAndVerifyLeavesTheCourseAlone)
 {
     std::vector<uint64_t> runs[2];

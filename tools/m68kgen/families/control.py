@@ -2,7 +2,8 @@
 NOP and the exception words.
 
 BRA and JMP to their own address and STOP cut the slice short, so that a
-program waiting in an idle loop costs no host time."""
+program waiting in an idle loop costs no host time; with m68k_slice_cuts at
+0 they cost only their own cycles (STOP still ends the slice)."""
 from core import op, ea_fields, ea_addr, CONTROL
 
 # Condition codes in opcode order (bits 8-11).
@@ -14,7 +15,7 @@ PRELUDE = r"""
 ** below one pass, so the run loop's own subtraction ends it. */
 static inline void m68ki_idle_check(void)
 {
-    if (REG_PC == REG_PPC) {
+    if (REG_PC == REG_PPC && m68k_slice_cuts) {
         int32_t c = CPU.cycle_row[REG_IR];
         if (c > 0)
             m68ki_remaining_cycles %= c;
@@ -144,6 +145,10 @@ def misc():
            "/* The slice ends after the STOP, even when an interrupt was just\n"
            "** taken; that interrupt's cycles fall out of this slice. */\n"
            "int32_t c = CPU.cycle_row[REG_IR];\n"
+           "if (!m68k_slice_cuts) {\n"
+           "    m68k_end_timeslice();\n"
+           "    return;\n"
+           "}\n"
            "if (m68ki_remaining_cycles >= c)\n"
            "    m68ki_remaining_cycles = c;\n"
            "else if (c > 0)\n"
