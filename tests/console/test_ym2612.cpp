@@ -813,6 +813,32 @@ TEST(Ym2612, Deterministic)
     EXPECT_GT(energy, 20000L * 100);
 }
 
+TEST(Ym2612, OperatorCachesMatchAFullRebuildAfterEveryWrite)
+{
+    // Random writes over the whole register map, special mode and keys
+    // included: the chip that rebuilds only what a write can change keeps
+    // every cache entry and sample equal to one that rebuilds all of them.
+    Rig a, b;
+    busy_song(a);
+    busy_song(b);
+    std::mt19937 gen(7);
+    for (int i = 0; i < 20000; i++) {
+        if (i % 3 == 0) {
+            int part = (int)(gen() & 1), r = 0x21 + (int)(gen() % 0x96);
+            int v = (int)(gen() & 0xFF);
+            if (r == 0x27) v &= 0xC0 | 0x0F;  // keep the timers running
+            a.reg(part, r, v);
+            b.reg(part, r, v);
+        }
+        b.chip.cache_dirty = YM2612_ALL_OPS;
+        a.sample();
+        b.sample();
+        ASSERT_EQ(a.last[0], b.last[0]) << "sample " << i;
+        ASSERT_EQ(a.last[1], b.last[1]) << "sample " << i;
+        ASSERT_EQ(0, memcmp(a.chip.cache, b.chip.cache, sizeof a.chip.cache)) << "sample " << i;
+    }
+}
+
 TEST(Ym2612, SaveRestoreContinuesBitExactly)
 {
     Rig a;

@@ -105,6 +105,10 @@ constexpr eg_tables egt = make_eg_tables();
 
 /* Register offset within a channel group of op n (op1, op3, op2, op4 layout). */
 const uint8_t op_reg_offset[4] = {0, 8, 4, 12};
+/* The operator whose registers sit at offset 4 × i within a group. */
+const uint8_t op_of_offset[4] = {0, 2, 1, 3};
+/* cache_dirty bits of one channel's four operators (shifted by ch × 4). */
+const uint32_t CHANNEL_OPS = 0xF;
 
 /* Channel-3 special mode: the low-byte register of op1..op3 (op4 uses A2). */
 const uint8_t special_low[3] = {0xA9, 0xAA, 0xA8};
@@ -319,10 +323,13 @@ inline uint32_t op_increment(const ym2612_op_cache *k, int pms, int pm_step)
     return phase_increment(k->fnum + ((pm_step & 16) ? -off : off), k->block, k->detune, k->mul);
 }
 
+/* Rebuilds the cache entries of the operators marked in cache_dirty. */
 void rebuild_cache(ym2612_chip *chip)
 {
     for (int ch = 0; ch < 6; ch++)
         for (int n = 0; n < 4; n++) {
+            if (!((chip->cache_dirty >> (ch * 4 + n)) & 1))
+                continue;
             ym2612_op_cache *k = &chip->cache[ch * 4 + n];
             int fnum, block;
             op_freq(chip, ch, n, &fnum, &block);
@@ -434,6 +441,9 @@ int channel_sample(ym2612_chip *chip, int ch, int am_units, int pm_step)
 void write_timer_control(ym2612_chip *chip, uint8_t v)
 {
     uint8_t old = chip->regs[0x27];
+    /* The special-mode bits choose channel 3's frequencies. */
+    if ((old ^ v) & 0xC0)
+        chip->cache_dirty |= CHANNEL_OPS << (2 * 4);
     if (v & 0x10)
         chip->status &= (uint8_t)~1;
     if (v & 0x20)
@@ -455,11 +465,19 @@ void write_timer_control(ym2612_chip *chip, uint8_t v)
                 set_key_bits(chip, 2, n, 2, false);
 }
 
+/* Stores a frequency pair (the written low byte and the latched high byte)
+** and marks the cache of channel ch when either byte changed. */
+void write_freq(ym2612_chip *chip, uint8_t *at, uint8_t lo, uint8_t hi, int ch)
+{
+    if (at[0] != lo || at[4] != hi)
+        chip->cache_dirty |= CHANNEL_OPS << (ch * 4);
+    at[0] = lo;
+    at[4] = hi;
+}
+
 void write_reg(ym2612_chip *chip, int part, uint8_t r, uint8_t v)
 {
     uint8_t *regs = chip->regs + part * 0x100;
-    if (r >= 0x30 || r == 0x27)
-        chip->cache_dirty = 1;
     if (r < 0x30) {
         if (part || r != 0x27)
             regs[r] = v;
@@ -500,17 +518,19 @@ void write_reg(ym2612_chip *chip, int part, uint8_t r, uint8_t v)
         chip->regs[0x0A3] = v;
         return;
     case 0xA0:
-        regs[r] = v;
-        regs[r + 4] = chip->regs[0x0A3];
+        write_freq(chip, regs + r, v, chip->regs[0x0A3], part * 3 + (r & 3));
         return;
     case 0xAC:
         chip->regs[0x0AB] = v;
         return;
     case 0xA8:
-        regs[r] = v;
-        regs[r + 4] = chip->regs[0x0AB];
+        /* Channel 3's special-mode frequencies; part II's copies are unused. */
+        write_freq(chip, regs + r, v, chip->regs[0x0AB], 2);
         return;
     }
+    /* 0x30-0x9F: one operator's parameters; 0xB0 up are not cached. */
+    if (r < 0xA0 && regs[r] != v)
+        chip->cache_dirty |= 1u << ((part * 3 + (r & 3)) * 4 + op_of_offset[(r >> 2) & 3]);
     regs[r] = v;
 }
 
@@ -532,7 +552,7 @@ void ym2612_reset(ym2612_chip *chip)
     chip->set_timer = fn;
     chip->user = user;
     chip->prescale = 6;
-    chip->cache_dirty = 1;
+    chip->cache_dirty = YM2612_ALL_OPS;
     for (int p = 0; p < 2; p++)
         for (int c = 0; c < 3; c++)
             chip->regs[p * 0x100 + 0xB4 + c] = 0xC0;

@@ -74,9 +74,13 @@ struct ym2612_chip {
 
     int16_t out[6];         /* each channel's 9-bit value of the last sample
                                (DAC in place of channel 6 when it is on) */
-    uint8_t cache_dirty;    /* registers changed since `cache` was built */
+    uint32_t cache_dirty;   /* bit ch * 4 + n: a register of that operator's
+                               cache entry changed since it was built */
     ym2612_op_cache cache[24];
 };
+
+/* cache_dirty with every operator's bit set. */
+constexpr uint32_t YM2612_ALL_OPS = 0xFFFFFF;
 
 /* Clears the record, installs the callback (may be null) and resets. */
 void ym2612_init(ym2612_chip *chip, ym2612_timer_fn set_timer, void *user);

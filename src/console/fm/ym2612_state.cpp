@@ -106,5 +106,5 @@ void ym2612_restore(ym2612_chip *chip, const uint8_t *data, size_t n)
         op.key_live = (uint8_t)(r.u8() & 3);
     }
     memset(chip->out, 0, sizeof chip->out);
-    chip->cache_dirty = 1;
+    chip->cache_dirty = YM2612_ALL_OPS;
 }
