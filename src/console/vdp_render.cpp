@@ -238,10 +238,12 @@ void draw_window(int len, int extra, int line, bool capture)
         else
             for (int i = 0; i < n; i++) out[i] = (uint8_t)(v >> (8 * i));
         if (tp) {
+            /* One pack image per tile, as the planes ask for it. */
+            uint16_t pack = vdp_hooks.pack_tile(name & 0x7FF, (name >> 13) & 3);
             for (int i = 0; i < n; i++) {
                 uint32_t c = (uint32_t)(c0 + i);
                 if (hflip) c = 7 - c;
-                ref_a[x + extra + i] = tile_key(vdp_hooks.pack_tile(name & 0x7FF, (name >> 13) & 3), name, trow, c);
+                ref_a[x + extra + i] = tile_key(pack, name, trow, c);
             }
         }
         x += n;
