@@ -19,6 +19,8 @@
 */
 #include "z80.h"
 
+#include "sv_assert.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -167,7 +169,13 @@ static inline void set_bc(z80_cpu *z, unsigned v) { z->b = (uint8_t)(v >> 8); z-
 static inline void set_de(z80_cpu *z, unsigned v) { z->d = (uint8_t)(v >> 8); z->e = (uint8_t)v; }
 static inline void set_hl(z80_cpu *z, unsigned v) { z->h = (uint8_t)(v >> 8); z->l = (uint8_t)v; }
 
-static inline uint8_t &reg8(z80_cpu *z, int idx) { return reinterpret_cast<uint8_t *>(z)[reg_offset[idx]]; }
+/* Index 6 stands for (HL), which callers read through memory; its table
+** slot only aliases F. */
+static inline uint8_t &reg8(z80_cpu *z, int idx)
+{
+    SV_ASSERT(idx != 6);
+    return reinterpret_cast<uint8_t *>(z)[reg_offset[idx]];
+}
 
 /* BC, DE, HL, SP by the opcode's pair field; hl stands for HL, IX or IY. */
 static inline uint16_t get_rp(const z80_cpu *z, int idx, uint16_t hl)

@@ -7,7 +7,7 @@
 */
 #include "job_pool.h"
 
-#include <cassert>
+#include "sv_assert.h"
 
 enum { POOL_MAX = 24 };
 
@@ -45,9 +45,8 @@ static int pool_worker(void *arg)
     return 0;
 }
 
-#ifndef NDEBUG
 /* Only one thread submits; the slots are not guarded against two. */
-static bool submitted_from_one_thread(void)
+[[maybe_unused]] static bool submitted_from_one_thread(void)
 {
     static SDL_threadID submitter;
     static bool known;
@@ -55,11 +54,10 @@ static bool submitted_from_one_thread(void)
     if (!known) submitter = self, known = true;
     return submitter == self;
 }
-#endif
 
 void run_jobs(const hd_job *jobs, int n)
 {
-    assert(submitted_from_one_thread());
+    SV_ASSERT(submitted_from_one_thread());
     if (n <= 0) return;
     if (!pool_done) pool_done = SDL_CreateSemaphore(0);
     if (pool_done) {

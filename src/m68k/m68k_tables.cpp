@@ -4,6 +4,8 @@
 */
 #include "m68kcpu.h"
 
+#include "sv_assert.h"
+
 void m68k_op_illegal(void);
 
 m68k_handler m68ki_instruction_jump_table[0x10000];
@@ -108,6 +110,9 @@ void m68ki_build_opcode_table(void)
             for (uint32_t hi = 0; hi < g.hi_count; hi++)
                 for (uint32_t lo = 0; lo < g.lo_count; lo++)
                     store(e->match | (hi << 9) | lo, *e, i);
+    /* The generator orders the entries by these groups; one out of place
+    ** would stop the walk early and leave its words illegal. */
+    SV_ASSERT(e->mask == 0);
 }
 
 int m68ki_entry_of(uint32_t opcode)

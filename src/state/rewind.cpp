@@ -11,6 +11,7 @@
 
 #include "delta.h"
 #include "savestate.h"
+#include "sv_assert.h"
 
 struct rewind_entry {
     uint8_t *data;
@@ -99,7 +100,9 @@ bool rewind_step(uint16_t *pad)
     if (count == 0) return false;
     int newest = (first + count - 1) % REWIND_MAX_ENTRIES;
     rewind_entry e = ring[newest];
-    delta_apply(head, (size_t)head_len, e.data, e.size);
+    /* The ring's deltas were made here against this very head. */
+    bool applied = delta_apply(head, (size_t)head_len, e.data, e.size);
+    SV_ASSERT(applied);
     head_pad = e.pad;
     used -= e.size;
     std::free(e.data);
