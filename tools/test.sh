@@ -15,7 +15,8 @@ done
 
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSV_SANITIZE=ON -DSV_TESTS=ON
 cmake --build build/sanitize -j "$jobs"
-ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+# Leaks in system libraries that are not ours to mend.
+LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp" ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
 # The thread code under ThreadSanitizer: the programs labelled below.
 tsan_tests=(hd_tests ui_thread_tests)

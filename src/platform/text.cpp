@@ -81,14 +81,6 @@ static bool text_start()
     return true;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-// fontconfig 2.14 loses a few bytes while parsing its configuration files.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-#endif
-
 static void text_forget_fonts()
 {
     for (int i = 0; i < text_font_count; i++) delete text_fonts[i];
