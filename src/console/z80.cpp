@@ -57,6 +57,10 @@ const uint8_t reg_offset[8] = {
     offsetof(z80_cpu, h), offsetof(z80_cpu, l), offsetof(z80_cpu, f), offsetof(z80_cpu, a),
 };
 
+/* The unknown ED opcodes already reported, so a driver stuck on one does
+** not fill the log. */
+uint8_t ed_reported[256];
+
 }  // namespace
 
 const uint8_t cyc_00[256] = {
@@ -566,7 +570,10 @@ static void exec_ed(z80_cpu *z)
         default: block_out(z, dir, repeat); return;
         }
     }
-    fprintf(stderr, "unknown ED opcode: %02X\n", op);
+    if (!ed_reported[op]) {
+        ed_reported[op] = 1;
+        fprintf(stderr, "unknown ED opcode: %02X\n", op);
+    }
 }
 
 /* Second byte after DD or FD; xy is IX or IY. Opcodes that do not touch HL
@@ -850,6 +857,11 @@ static void exec_main(z80_cpu *z, uint8_t op)
 }
 
 /* ---- public operations ---- */
+
+void z80_forget_reports(void)
+{
+    memset(ed_reported, 0, sizeof ed_reported);
+}
 
 void z80_init(z80_cpu *core)
 {

@@ -70,5 +70,8 @@ void z80_gen_nmi(z80_cpu *core);
 void z80_gen_int(z80_cpu *core, uint8_t data);
 /* Registers, the four bytes at PC and the cycle counter on stdout. */
 void z80_debug_output(z80_cpu *core);
+/* An unknown ED opcode is reported on stderr the first time it runs in the
+** process; this forgets which were (tests). */
+void z80_forget_reports(void);
 
 #endif

@@ -176,10 +176,12 @@ TEST(Z80, RCountsEveryOpcodeFetch)
     }
 }
 
-TEST(Z80, UnknownEdReportsAndCostsEight)
+TEST(Z80, UnknownEdReportsOnceAndCostsEight)
 {
-    const uint8_t ops[] = {0x77, 0x7F, 0x4E, 0x6E, 0x00, 0x3F, 0xA4, 0xBF, 0xC0, 0xFF};
-    for (uint8_t op : ops) {
+    const uint8_t ops[] = {0x77, 0x7F, 0x4E, 0x6E, 0x00, 0x3F, 0xA4, 0xBF, 0xC0, 0xFF, 0x77};
+    z80_forget_reports();
+    for (size_t i = 0; i < sizeof ops; i++) {
+        uint8_t op = ops[i];
         z80_cpu z = make_core({0xED, op});
         z.f = 0x5A;
         z.im = 2;
@@ -188,7 +190,8 @@ TEST(Z80, UnknownEdReportsAndCostsEight)
         z80_step(&z);
         char want[64];
         snprintf(want, sizeof want, "unknown ED opcode: %02X\n", op);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), want);
+        // The first run of each is reported; the second 0x77 is not.
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), i + 1 < sizeof ops ? want : "");
         EXPECT_EQ(z.cycles, 8u) << std::hex << (int)op;
         EXPECT_EQ(z.pc, 2) << std::hex << (int)op;
         // Nothing but PC, R and the counter moves.
