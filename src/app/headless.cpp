@@ -8,6 +8,7 @@
 #include "headless.h"
 
 #include "bus.h"
+#include "byte_order.h"
 #include "cheats.h"
 #include "cli.h"
 #include "file_io.h"
@@ -70,33 +71,22 @@ static bool same(const snapshot &x, const snapshot &y)
     return x.size != 0 && x.size == y.size && std::memcmp(x.bytes, y.bytes, x.size) == 0;
 }
 
-static void put32(uint8_t *p, uint32_t v)
-{
-    for (int i = 0; i < 4; i++) p[i] = (uint8_t)(v >> (8 * i));
-}
-
-static void put16(uint8_t *p, uint16_t v)
-{
-    p[0] = (uint8_t)v;
-    p[1] = (uint8_t)(v >> 8);
-}
-
 static bool wav_header(FILE *f, uint32_t data_bytes)
 {
     uint8_t h[44];
     uint32_t rate = (uint32_t)sound_out_rate;
     std::memcpy(h, "RIFF", 4);
-    put32(h + 4, data_bytes + 36);
+    le_put32(h + 4, data_bytes + 36);
     std::memcpy(h + 8, "WAVEfmt ", 8);
-    put32(h + 16, 16);
-    put16(h + 20, 1);
-    put16(h + 22, 2);
-    put32(h + 24, rate);
-    put32(h + 28, rate * 4);
-    put16(h + 32, 4);
-    put16(h + 34, 16);
+    le_put32(h + 16, 16);
+    le_put16(h + 20, 1);
+    le_put16(h + 22, 2);
+    le_put32(h + 24, rate);
+    le_put32(h + 28, rate * 4);
+    le_put16(h + 32, 4);
+    le_put16(h + 34, 16);
     std::memcpy(h + 36, "data", 4);
-    put32(h + 40, data_bytes);
+    le_put32(h + 40, data_bytes);
     return std::fseek(f, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, f) == sizeof h;
 }
 

@@ -6,6 +6,7 @@
 */
 #include "shell.h"
 
+#include "byte_order.h"
 #include "file_io.h"
 
 #include "bus.h"
@@ -175,7 +176,7 @@ static bool read_menu_sounds(const char *path)
     for (; k < MENU_SOUND_KINDS; k++) {
         uint8_t c[4];
         if (std::fread(c, 1, 4, f) != 4) break;
-        uint32_t n = (uint32_t)c[0] | (uint32_t)c[1] << 8 | (uint32_t)c[2] << 16 | (uint32_t)c[3] << 24;
+        uint32_t n = le_get32(c);
         if (n == 0 || n > MENU_SOUND_MAX) break;
         uint8_t *raw = static_cast<uint8_t *>(std::malloc((size_t)n * 4));
         if (!raw) break;

@@ -25,6 +25,7 @@
 #include "texpack.h"
 #include "vdp.h"
 #include "window_standins.h"
+#include "window_run.h"
 
 #include <SDL.h>
 

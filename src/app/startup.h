@@ -15,8 +15,4 @@ extern "C" int SDL_main(int argc, char **argv);
 ** *shown is the path the failure message names. */
 const char *startup_load_rom(const cli_options *o, const char **shown);
 
-/* The window run from the ROM search on (start-up step 6, then 7 to 21,
-** the main loop and the shutdown); SDL is started. The exit code. */
-int window_run(const cli_options *o, const char *settings_path);
-
 #endif

@@ -24,12 +24,12 @@
 #include "settings.h"
 #include "shell.h"
 #include "slots.h"
+#include "startup.h"
 #include "sound.h"
 #include "vdp.h"
 #include "window_standins.h"
 #include "cli.h"
 #include "rom.h"
-#include "startup.h"
 
 /* io.h names the pad bits as input.h does; only the word is needed. */
 extern uint16_t pad_state[2];

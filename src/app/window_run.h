@@ -72,8 +72,9 @@ int window_close(void);
 /* window_open, the loop, window_close: the run's exit code. */
 int window_play(const window_run_args *args);
 
-/* The whole window run once SDL is up: the ROM choice, loading the ROM
-** and the machine, then window_play (declared with the entry). */
+/* The whole window run once SDL is up, from the ROM search on: the ROM
+** choice, loading the ROM and the machine, then window_play and the
+** shutdown. The exit code. */
 struct cli_options;
 int window_run(const cli_options *o, const char *settings_path);
 

@@ -6,6 +6,7 @@
 #include "rom.h"
 
 #include "file_io.h"
+#include "byte_order.h"
 
 #include "bus.h"
 #include "png.h"
@@ -28,8 +29,6 @@ char msg_sha[256];
 
 const uint64_t zip_max = 16777216;
 
-uint32_t le16(const uint8_t *p) { return (uint32_t)p[0] | ((uint32_t)p[1] << 8); }
-uint32_t le32(const uint8_t *p) { return le16(p) | (le16(p + 2) << 16); }
 
 bool is_zip_path(const char *path)
 {
@@ -53,29 +52,29 @@ bool zip_rom(const uint8_t *zip, size_t size, uint8_t *target)
     uint64_t lowest = n > 65557 ? n - 65557 : 0;
     uint64_t end = n - 22;
     for (;;) {
-        if (le32(zip + end) == 0x06054B50) break;
+        if (le_get32(zip + end) == 0x06054B50) break;
         if (end == lowest) return false;
         end--;
     }
-    uint32_t entries = le16(zip + end + 10);
-    uint64_t p = le32(zip + end + 16);
+    uint32_t entries = le_get16(zip + end + 10);
+    uint64_t p = le_get32(zip + end + 16);
     if (entries == 0) return false;
 
     for (uint32_t i = 0; i < entries; i++) {
         if (p > n || n - p < 46) return false;
         const uint8_t *e = zip + p;
-        if (le32(e) != 0x02014B50) return false;
-        uint32_t flags = le16(e + 8), method = le16(e + 10);
-        uint64_t packed = le32(e + 20), unpacked = le32(e + 24);
+        if (le_get32(e) != 0x02014B50) return false;
+        uint32_t flags = le_get16(e + 8), method = le_get16(e + 10);
+        uint64_t packed = le_get32(e + 20), unpacked = le_get32(e + 24);
         if (unpacked != ROM_SIZE || (method != 0 && method != 8) || (flags & 1)) {
-            p += 46 + (uint64_t)le16(e + 28) + le16(e + 30) + le16(e + 32);
+            p += 46 + (uint64_t)le_get16(e + 28) + le_get16(e + 30) + le_get16(e + 32);
             continue;
         }
-        uint64_t local = le32(e + 42);
+        uint64_t local = le_get32(e + 42);
         if (local > n || n - local < 30) return false;
         const uint8_t *h = zip + local;
-        if (le32(h) != 0x04034B50) return false;
-        uint64_t data = local + 30 + le16(h + 26) + le16(h + 28);
+        if (le_get32(h) != 0x04034B50) return false;
+        uint64_t data = local + 30 + le_get16(h + 26) + le_get16(h + 28);
         if (data > n || n - data < packed) return false;
         if (method == 0) {
             if (packed != ROM_SIZE) return false;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "byte_order.h"
 #include "state_stream.h"
 
 namespace {
@@ -24,59 +25,21 @@ const double COUNTER_MIN = -64.0, COUNTER_MAX = 4096.0;
 const double RESAMPLE_MIN = -1.0, RESAMPLE_MAX = 1024.0;
 const int32_t MIX_MAX = 1 << 20;
 
-void put16(uint8_t *p, uint32_t v)
-{
-    p[0] = (uint8_t)v;
-    p[1] = (uint8_t)(v >> 8);
-}
-
-void put32(uint8_t *p, uint32_t v)
-{
-    put16(p, v);
-    put16(p + 2, v >> 16);
-}
-
-uint32_t get16(const uint8_t *p)
-{
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8;
-}
-
-uint32_t get32(const uint8_t *p)
-{
-    return get16(p) | get16(p + 2) << 16;
-}
-
-void put_double(uint8_t *p, double d)
-{
-    uint64_t u;
-    std::memcpy(&u, &d, 8);
-    put32(p, (uint32_t)u);
-    put32(p + 4, (uint32_t)(u >> 32));
-}
-
-double get_double(const uint8_t *p)
-{
-    uint64_t u = (uint64_t)get32(p) | (uint64_t)get32(p + 4) << 32;
-    double d;
-    std::memcpy(&d, &u, 8);
-    return d;
-}
-
 void pack_psg(const psg_state &s, uint8_t out[PSG_RECORD])
 {
     std::memset(out, 0, PSG_RECORD);
     for (int c = 0; c < 3; c++)
-        put16(out + 2 * c, s.period[c]);
-    put16(out + 6, s.noise);
+        le_put16(out + 2 * c, s.period[c]);
+    le_put16(out + 6, s.noise);
     for (int c = 0; c < 4; c++) {
         out[8 + c] = s.atten[c];
-        put_double(out + 16 + 8 * c, s.counter[c]);
-        put32(out + 48 + 4 * c, (uint32_t)s.level[c]);
+        le_put_double(out + 16 + 8 * c, s.counter[c]);
+        le_put32(out + 48 + 4 * c, (uint32_t)s.level[c]);
     }
-    put16(out + 64, s.lfsr);
-    put32(out + 68, (uint32_t)s.latch);
+    le_put16(out + 64, s.lfsr);
+    le_put32(out + 68, (uint32_t)s.latch);
     for (int i = 0; i < 16; i++)
-        put16(out + 72 + 2 * i, (uint16_t)s.volume[i]);
+        le_put16(out + 72 + 2 * i, (uint16_t)s.volume[i]);
 }
 
 /* False when a counter is not a number the PSG could have reached. */
@@ -84,20 +47,20 @@ bool unpack_psg(const uint8_t in[PSG_RECORD], psg_state &s)
 {
     std::memset(&s, 0, sizeof s);
     for (int c = 0; c < 3; c++)
-        s.period[c] = (uint16_t)(get16(in + 2 * c) & 0x3FF);
-    s.noise = (uint16_t)(get16(in + 6) & 7);
+        s.period[c] = (uint16_t)(le_get16(in + 2 * c) & 0x3FF);
+    s.noise = (uint16_t)(le_get16(in + 6) & 7);
     for (int c = 0; c < 4; c++) {
         s.atten[c] = in[8 + c] & 15;
-        double v = get_double(in + 16 + 8 * c);
+        double v = le_get_double(in + 16 + 8 * c);
         if (!std::isfinite(v) || v < COUNTER_MIN || v > COUNTER_MAX)
             return false;
         s.counter[c] = v;
-        s.level[c] = (int32_t)(get32(in + 48 + 4 * c) & 1);
+        s.level[c] = (int32_t)(le_get32(in + 48 + 4 * c) & 1);
     }
-    s.lfsr = (uint16_t)get16(in + 64);
-    s.latch = (int32_t)(get32(in + 68) & 7);
+    s.lfsr = (uint16_t)le_get16(in + 64);
+    s.latch = (int32_t)(le_get32(in + 68) & 7);
     for (int i = 0; i < 16; i++)
-        s.volume[i] = (int16_t)get16(in + 72 + 2 * i);
+        s.volume[i] = (int16_t)le_get16(in + 72 + 2 * i);
     return true;
 }
 
@@ -106,19 +69,19 @@ void save_chunk(state_stream *stream)
     uint8_t block[YM2612_STATE_SIZE];
     uint32_t n = (uint32_t)ym2612_save(sound_fm_chip(), block);
     uint8_t head[4];
-    put32(head, n);
+    le_put32(head, n);
     state_io(stream, head, 4);
     state_io(stream, block, n);
 
     uint8_t tail[8 + PSG_RECORD + 24];
     const int32_t *timer = sound_fm_timers();
-    put32(tail, (uint32_t)timer[0]);
-    put32(tail + 4, (uint32_t)timer[1]);
+    le_put32(tail, (uint32_t)timer[0]);
+    le_put32(tail + 4, (uint32_t)timer[1]);
     pack_psg(psg, tail + 8);
-    put_double(tail + 8 + PSG_RECORD, ym_pending);
-    put_double(tail + 16 + PSG_RECORD, resample_pos);
-    put32(tail + 24 + PSG_RECORD, (uint32_t)prev_l);
-    put32(tail + 28 + PSG_RECORD, (uint32_t)prev_r);
+    le_put_double(tail + 8 + PSG_RECORD, ym_pending);
+    le_put_double(tail + 16 + PSG_RECORD, resample_pos);
+    le_put32(tail + 24 + PSG_RECORD, (uint32_t)prev_l);
+    le_put32(tail + 28 + PSG_RECORD, (uint32_t)prev_r);
     state_io(stream, tail, sizeof tail);
 }
 
@@ -126,7 +89,7 @@ void load_chunk(state_stream *stream)
 {
     uint8_t head[4] = {0, 0, 0, 0};
     state_io(stream, head, 4);
-    uint32_t n = get32(head);
+    uint32_t n = le_get32(head);
     if (n > FM_BLOCK_MAX) {
         state_fail(stream);
         return;
@@ -138,13 +101,13 @@ void load_chunk(state_stream *stream)
     if (!stream->ok)
         return;
 
-    int32_t timer[2] = {(int32_t)get32(tail), (int32_t)get32(tail + 4)};
+    int32_t timer[2] = {(int32_t)le_get32(tail), (int32_t)le_get32(tail + 4)};
     psg_state p;
     bool good = unpack_psg(tail + 8, p);
-    double pending = get_double(tail + 8 + PSG_RECORD);
-    double pos = get_double(tail + 16 + PSG_RECORD);
-    int32_t pl = (int32_t)get32(tail + 24 + PSG_RECORD);
-    int32_t pr = (int32_t)get32(tail + 28 + PSG_RECORD);
+    double pending = le_get_double(tail + 8 + PSG_RECORD);
+    double pos = le_get_double(tail + 16 + PSG_RECORD);
+    int32_t pl = (int32_t)le_get32(tail + 24 + PSG_RECORD);
+    int32_t pr = (int32_t)le_get32(tail + 28 + PSG_RECORD);
     for (int32_t t : timer)
         good = good && t >= -1 && t <= TIMER_MAX;
     good = good && std::isfinite(pending) && pending >= 0.0 && pending < 1.0;

@@ -5,22 +5,12 @@
 */
 #include "vdp.h"
 
+#include "byte_order.h"
 #include "state_stream.h"
 
 #include <cstring>
 
 namespace {
-
-void put16(uint8_t *p, uint32_t v)
-{
-    p[0] = (uint8_t)v;
-    p[1] = (uint8_t)(v >> 8);
-}
-
-uint16_t get16(const uint8_t *p)
-{
-    return (uint16_t)(p[0] | p[1] << 8);
-}
 
 const size_t o_cram = offsetof(vdp_state, cram), o_vsram = offsetof(vdp_state, vsram);
 const size_t o_reg = offsetof(vdp_state, reg), o_addr = offsetof(vdp_state, address);
@@ -34,18 +24,18 @@ void vdp_state_pack(uint8_t out[VDP_STATE_SIZE])
 {
     std::memset(out, 0, VDP_STATE_SIZE);
     std::memcpy(out, vdp.vram, sizeof vdp.vram);
-    for (int i = 0; i < 64; i++) put16(out + o_cram + 2 * i, vdp.cram[i]);
-    for (int i = 0; i < 40; i++) put16(out + o_vsram + 2 * i, vdp.vsram[i]);
+    for (int i = 0; i < 64; i++) le_put16(out + o_cram + 2 * i, vdp.cram[i]);
+    for (int i = 0; i < 40; i++) le_put16(out + o_vsram + 2 * i, vdp.vsram[i]);
     std::memcpy(out + o_reg, vdp.reg, sizeof vdp.reg);
-    put16(out + o_addr, vdp.address);
+    le_put16(out + o_addr, vdp.address);
     out[o_addr + 2] = vdp.code;
     out[o_addr + 3] = vdp.second_pending;
     out[o_addr + 4] = vdp.fill_pending;
-    put16(out + o_status, vdp.status);
-    put16(out + o_line, (uint32_t)vdp.line);
-    put16(out + o_line + 2, (uint32_t)vdp.line >> 16);
-    put16(out + o_hint, (uint32_t)vdp.hint_counter);
-    put16(out + o_hint + 2, (uint32_t)vdp.hint_counter >> 16);
+    le_put16(out + o_status, vdp.status);
+    le_put16(out + o_line, (uint32_t)vdp.line);
+    le_put16(out + o_line + 2, (uint32_t)vdp.line >> 16);
+    le_put16(out + o_hint, (uint32_t)vdp.hint_counter);
+    le_put16(out + o_hint + 2, (uint32_t)vdp.hint_counter >> 16);
     out[o_vpend] = vdp.vint_pending;
     out[o_vpend + 1] = vdp.hint_pending;
 }
@@ -53,16 +43,16 @@ void vdp_state_pack(uint8_t out[VDP_STATE_SIZE])
 void vdp_state_unpack(const uint8_t in[VDP_STATE_SIZE])
 {
     std::memcpy(vdp.vram, in, sizeof vdp.vram);
-    for (int i = 0; i < 64; i++) vdp.cram[i] = get16(in + o_cram + 2 * i) & 0x0EEE;
-    for (int i = 0; i < 40; i++) vdp.vsram[i] = get16(in + o_vsram + 2 * i) & 0x07FF;
+    for (int i = 0; i < 64; i++) vdp.cram[i] = le_get16(in + o_cram + 2 * i) & 0x0EEE;
+    for (int i = 0; i < 40; i++) vdp.vsram[i] = le_get16(in + o_vsram + 2 * i) & 0x07FF;
     std::memcpy(vdp.reg, in + o_reg, sizeof vdp.reg);
-    vdp.address = get16(in + o_addr);
+    vdp.address = le_get16(in + o_addr);
     vdp.code = in[o_addr + 2] & 0x3F;
     vdp.second_pending = in[o_addr + 3] & 1;
     vdp.fill_pending = in[o_addr + 4] & 1;
-    vdp.status = get16(in + o_status) & 0x60;
-    vdp.line = (int32_t)((uint32_t)get16(in + o_line) | (uint32_t)get16(in + o_line + 2) << 16);
-    vdp.hint_counter = (int32_t)((uint32_t)get16(in + o_hint) | (uint32_t)get16(in + o_hint + 2) << 16);
+    vdp.status = le_get16(in + o_status) & 0x60;
+    vdp.line = (int32_t)((uint32_t)le_get16(in + o_line) | (uint32_t)le_get16(in + o_line + 2) << 16);
+    vdp.hint_counter = (int32_t)((uint32_t)le_get16(in + o_hint) | (uint32_t)le_get16(in + o_hint + 2) << 16);
     std::memset(vdp.reserved0, 0, sizeof vdp.reserved0);
     std::memset(vdp.reserved1, 0, sizeof vdp.reserved1);
     std::memset(vdp.reserved2, 0, sizeof vdp.reserved2);
@@ -82,8 +72,8 @@ void state_vdp(state_stream *stream)
     if (!stream->ok) return;
     /* Between frames the driver leaves the line inside the frame and the
     ** counter at a register 10 value; the counter is decremented as an int. */
-    int32_t line = (int32_t)((uint32_t)get16(buf + o_line) | (uint32_t)get16(buf + o_line + 2) << 16);
-    int32_t hint = (int32_t)((uint32_t)get16(buf + o_hint) | (uint32_t)get16(buf + o_hint + 2) << 16);
+    int32_t line = (int32_t)((uint32_t)le_get16(buf + o_line) | (uint32_t)le_get16(buf + o_line + 2) << 16);
+    int32_t hint = (int32_t)((uint32_t)le_get16(buf + o_hint) | (uint32_t)le_get16(buf + o_hint + 2) << 16);
     if (line < 0 || line > 312 || hint < 0 || hint > 255) {
         state_fail(stream);
         return;

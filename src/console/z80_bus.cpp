@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "bus.h"
+#include "byte_order.h"
 #include "console_devices.h"
 #include "state_stream.h"
 
@@ -47,10 +48,7 @@ void z80_run(int m68k_cycles)
 {
     cycle_debt += m68k_cycles * 7.0 / 15.0;
     if (bus.z80_reset) {
-        z80_init(&cpu);
-        connect_core();
-        bank = 0;
-        cycle_debt = 0;
+        z80_reset_cpu();
         return;
     }
     if (bus.z80_busreq) {
@@ -113,28 +111,17 @@ struct packer {
     void u8(uint8_t &v, bool save) { if (save) *p = v; else v = *p; p += 1; }
     void u16(uint16_t &v, bool save)
     {
-        if (save) { p[0] = (uint8_t)v; p[1] = (uint8_t)(v >> 8); }
-        else v = (uint16_t)(p[0] | p[1] << 8);
+        if (save) le_put16(p, v); else v = (uint16_t)le_get16(p);
         p += 2;
     }
     void u32(uint32_t &v, bool save)
     {
-        if (save) {
-            for (int i = 0; i < 4; i++) p[i] = (uint8_t)(v >> (8 * i));
-        } else {
-            v = 0;
-            for (int i = 0; i < 4; i++) v |= (uint32_t)p[i] << (8 * i);
-        }
+        if (save) le_put32(p, v); else v = le_get32(p);
         p += 4;
     }
-    void u64(uint64_t &v, bool save)
+    void f64(double &v, bool save)
     {
-        if (save) {
-            for (int i = 0; i < 8; i++) p[i] = (uint8_t)(v >> (8 * i));
-        } else {
-            v = 0;
-            for (int i = 0; i < 8; i++) v |= (uint64_t)p[i] << (8 * i);
-        }
+        if (save) le_put_double(p, v); else v = le_get_double(p);
         p += 8;
     }
 };
@@ -157,10 +144,7 @@ void walk(uint8_t *block, z80_cpu &c, uint32_t &b, double &debt, bool save)
                         &c.nmi_pending, &c.ei_delay, &c.im, &c.int_data};
     for (uint8_t *v : bytes) k.u8(*v, save);
     k.u32(b, save);
-    uint64_t bits;
-    std::memcpy(&bits, &debt, sizeof bits);
-    k.u64(bits, save);
-    std::memcpy(&debt, &bits, sizeof bits);
+    k.f64(debt, save);
 }
 
 } // namespace

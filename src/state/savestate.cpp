@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "bus.h"
+#include "byte_order.h"
 #include "io.h"
 #include "m68k.h"
 #include "machine.h"
@@ -33,16 +34,6 @@ void (*state_loaded_hook)(void);
 static const uint8_t state_magic[4] = {'S', 'V', 'S', 'T'};
 
 /* ---- the 68000 block ---- */
-
-static void put32(uint8_t *p, uint32_t v)
-{
-    p[0] = (uint8_t)v; p[1] = (uint8_t)(v >> 8); p[2] = (uint8_t)(v >> 16); p[3] = (uint8_t)(v >> 24);
-}
-
-static uint32_t get32(const uint8_t *p)
-{
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
 
 /* The block is u32 fields at offsets 0-191 and 320-483, the FP slots at
 ** 192-319 and the u16 mmu_sr at 484; the record's offsets are pinned in
@@ -70,11 +61,11 @@ void state_cpu_pack(uint8_t out[STATE_CPU_BLOCK_SIZE])
     const m68k_cpu_state &c = m68ki_cpu;
     std::memset(out, 0, STATE_CPU_BLOCK_SIZE);
     for (size_t off = 0; off < offsetof(m68k_cpu_state, mmu_sr); off += 4)
-        if (u32_field_at(off)) put32(out + off, field32(c, off));
+        if (u32_field_at(off)) le_put32(out + off, field32(c, off));
     for (int i = 0; i < 8; i++) {
         uint8_t *slot = out + offsetof(m68k_cpu_state, fp_regs) + 16 * i;
-        put32(slot, (uint32_t)c.fp_regs[i].mantissa);
-        put32(slot + 4, (uint32_t)(c.fp_regs[i].mantissa >> 32));
+        le_put32(slot, (uint32_t)c.fp_regs[i].mantissa);
+        le_put32(slot + 4, (uint32_t)(c.fp_regs[i].mantissa >> 32));
         slot[8] = (uint8_t)c.fp_regs[i].sign_exp;
         slot[9] = (uint8_t)(c.fp_regs[i].sign_exp >> 8);
     }
@@ -126,10 +117,10 @@ bool state_cpu_unpack(const uint8_t in[STATE_CPU_BLOCK_SIZE])
 {
     m68k_cpu_state c = m68ki_cpu;
     for (size_t off = 0; off < offsetof(m68k_cpu_state, mmu_sr); off += 4)
-        if (u32_field_at(off)) set_field32(c, off, get32(in + off));
+        if (u32_field_at(off)) set_field32(c, off, le_get32(in + off));
     for (int i = 0; i < 8; i++) {
         const uint8_t *slot = in + offsetof(m68k_cpu_state, fp_regs) + 16 * i;
-        c.fp_regs[i].mantissa = (uint64_t)get32(slot) | (uint64_t)get32(slot + 4) << 32;
+        c.fp_regs[i].mantissa = (uint64_t)le_get32(slot) | (uint64_t)le_get32(slot + 4) << 32;
         c.fp_regs[i].sign_exp = (uint16_t)(slot[8] | slot[9] << 8);
         std::memset(c.fp_regs[i].pad, 0, sizeof c.fp_regs[i].pad);
     }
@@ -145,9 +136,9 @@ bool state_cpu_unpack(const uint8_t in[STATE_CPU_BLOCK_SIZE])
 static void io_u32(state_stream *s, uint32_t *v)
 {
     uint8_t b[4];
-    put32(b, *v);
+    le_put32(b, *v);
     state_io(s, b, 4);
-    *v = get32(b);
+    *v = le_get32(b);
 }
 
 /* A line byte the console holds as 0 or 1. */

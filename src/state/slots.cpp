@@ -6,6 +6,7 @@
 #include "slots.h"
 
 #include "file_io.h"
+#include "byte_order.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,16 +78,6 @@ static void drop_thumbnail(const char *path)
         std::fprintf(stderr, "Could not remove %s: it shows an older state\n", path);
 }
 
-static void put32(uint8_t *p, uint32_t v)
-{
-    p[0] = (uint8_t)v; p[1] = (uint8_t)(v >> 8); p[2] = (uint8_t)(v >> 16); p[3] = (uint8_t)(v >> 24);
-}
-
-static uint32_t get32(const uint8_t *p)
-{
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-
 /* Mean of a 2x2 block per colour byte, truncated; the top byte is 0. */
 static uint32_t thumb_pixel(const uint32_t *p, int stride)
 {
@@ -111,12 +102,12 @@ static void write_thumbnail(const char *path, const uint32_t *pixels, int width,
     }
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++)
-            put32(body + 4 * ((size_t)y * w + x),
-                  thumb_pixel(pixels + (size_t)2 * y * stride + 2 * x, stride));
+            le_put32(body + 4 * ((size_t)y * w + x),
+                     thumb_pixel(pixels + (size_t)2 * y * stride + 2 * x, stride));
     uint8_t header[12];
     std::memcpy(header, thumb_magic, 4);
-    put32(header + 4, (uint32_t)w);
-    put32(header + 8, (uint32_t)h);
+    le_put32(header + 4, (uint32_t)w);
+    le_put32(header + 8, (uint32_t)h);
     if (!write_replacing(path, header, 12, body, count * 4)) drop_thumbnail(path);
     std::free(body);
 }
@@ -155,14 +146,14 @@ static uint32_t *read_thumbnail(const char *path, int32_t *width, int32_t *heigh
     uint8_t header[12];
     uint32_t *pixels = nullptr;
     if (std::fread(header, 1, 12, f) == 12 && std::memcmp(header, thumb_magic, 4) == 0) {
-        uint32_t w = get32(header + 4), h = get32(header + 8);
+        uint32_t w = le_get32(header + 4), h = le_get32(header + 8);
         if (w >= 1 && w <= THUMB_MAX_W && h >= 1 && h <= THUMB_MAX_H) {
             size_t count = (size_t)w * h;
             pixels = static_cast<uint32_t *>(std::malloc(count * 4));
             if (pixels && std::fread(pixels, 4, count, f) == count) {
                 const uint8_t *raw = reinterpret_cast<const uint8_t *>(pixels);
                 for (size_t i = 0; i < count; i++) {
-                    uint32_t v = get32(raw + 4 * i);
+                    uint32_t v = le_get32(raw + 4 * i);
                     std::memcpy(pixels + i, &v, 4);
                 }
                 *width = (int32_t)w;
