@@ -9,6 +9,7 @@
 #include "cli.h"
 #include "headless.h"
 #include "instr_hook.h"
+#include "patch_check.h"
 #include "m68k.h"
 #include "motion.h"
 #include "options.h"

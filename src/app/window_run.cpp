@@ -16,6 +16,7 @@
 #include "cheats.h"
 #include "input.h"
 #include "instr_hook.h"
+#include "patch_check.h"
 #include "machine.h"
 #include "present.h"
 #include "render_tools.h"

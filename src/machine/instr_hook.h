@@ -2,7 +2,7 @@
 ** The CPU core's per-instruction hook: the coverage bitmap of interpreted
 ** ROM addresses, the per-address profile, and the verifier that checks
 ** each native routine against the interpreter running the game's own code.
-** Also the patch check and the sound-command hook of the tools.
+** Also the sound-command hook of the tools.
 */
 #ifndef SV_INSTR_HOOK_H
 #define SV_INSTR_HOOK_H
@@ -31,8 +31,6 @@ extern int sound_log_frame;
 void verify_report(const char *name, uint32_t native, uint32_t interpreter);
 /* Forgets which blocks were printed (tests). */
 void verify_forget_reports(void);
-/* The patch check tool; the process exit code. */
-int machine_patch_check(void);
 /* Prints the 12 hottest addresses of pc_profile, zeroing them. */
 void print_pc_profile(void);
 /* Merges coverage into the version's coverage file in base (a folder

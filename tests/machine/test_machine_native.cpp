@@ -3,6 +3,7 @@
 // routines against the interpreter, coverage file and PC profile.
 #include "bus.h"
 #include "instr_hook.h"
+#include "patch_check.h"
 #include "m68k.h"
 #include "machine.h"
 #include "machine_test_util.h"
