@@ -316,6 +316,126 @@ static void window_test_capture(const present_pass *pass, int scale)
     std::fflush(stdout);
 }
 
+/* What the picture's steps took, for the performance panel. */
+struct draw_times {
+    double layers, effects, upload; /* ms */
+    bool gpu;
+    uint64_t upload_end;            /* counter when the picture was in its texture */
+};
+
+/* Finishes the composed HD picture on the GPU: light on the CPU, then the
+** particles and combat numbers, then the GPU's passes. Null when the GPU
+** effects are off, have nothing to do, or fail. */
+static SDL_Texture *finish_on_gpu(SDL_Renderer *renderer, const look_params *look, int scale,
+                                  uint64_t composed_at, uint64_t freq, draw_times *times)
+{
+    if (!(gpu_effects_running == 1 && settings.gpu_effects &&
+          (settings.lighting || settings.hdr_look || settings.sharpen)))
+        return nullptr;
+    uint32_t *lit = light_apply(hd_px, hd_w, hd_h, hd_w, look);
+    if (!lit)
+        lit = hd_px;
+    if (look->in_game && (settings.elements || settings.footsteps || combat_active(look))) {
+        fx_draw(lit, hd_w, hd_h, look);
+        combat_draw(lit, hd_w, hd_h, look);
+    }
+    SDL_Texture *picture = gpu_fx_finish(renderer, lit, hd_w, hd_h, hd_w, look, scale > 1);
+    uint64_t done = SDL_GetPerformanceCounter();
+    if (picture) {
+        times->gpu = true;
+        times->effects = ms_between(composed_at, done, freq) - gpu_fx_upload_ms;
+        times->upload = gpu_fx_upload_ms;
+        times->upload_end = done;
+    }
+    return picture;
+}
+
+/* Finishes the composed HD picture on the CPU into the next texture of
+** the pair (null when it cannot be made). */
+static SDL_Texture *finish_on_cpu(SDL_Renderer *renderer, const look_params *look, int scale, uint64_t freq,
+                                  draw_times *times)
+{
+    SDL_Texture *picture = hd_texture(renderer, hd_w, hd_h, scale > 1);
+    uint64_t t0 = SDL_GetPerformanceCounter();
+    uint32_t *done = hd_post(hd_px, hd_w, hd_h, hd_w, look);
+    uint64_t t1 = SDL_GetPerformanceCounter();
+    if (picture)
+        SDL_UpdateTexture(picture, nullptr, done, hd_w * 4);
+    times->upload_end = SDL_GetPerformanceCounter();
+    times->effects = ms_between(t0, t1, freq);
+    times->upload = ms_between(t1, times->upload_end, freq);
+    return picture;
+}
+
+/* The HD path: composes at scale (at fraction t of the frame with smooth
+** motion), finishes the picture and draws it into rect; without a picture
+** composed it draws the previous one again. False when it drew nothing, so
+** the native picture stands in. */
+static bool draw_hd(const present_pass *pass, const SDL_Rect *rect, int scale, float t, float seconds,
+                    draw_times *times)
+{
+    int W = vdp_screen_width(), H = vdp_screen_height(), E = vdp_opts.widescreen;
+    uint64_t t0 = SDL_GetPerformanceCounter();
+    bool composed = settings.smooth_motion ? hd_compose_at(scale, std::max(0.0f, t)) : hd_compose(scale);
+    uint64_t t1 = SDL_GetPerformanceCounter();
+    if (!composed && last_hd_picture) {
+        /* Nothing composed (no buffers): the previous HD picture stays. */
+        filter_draw(pass->renderer, last_hd_picture, nullptr, rect, W + 2 * E, H, settings.filter);
+        return true;
+    }
+    if (!composed || !hd_px || hd_w <= 0 || hd_h <= 0)
+        return false;
+    look_params look;
+    finishing(&look, std::max(1, hd_w / (W + 2 * E)), seconds);
+    times->layers = ms_between(t0, t1, pass->freq);
+    SDL_Texture *picture = finish_on_gpu(pass->renderer, &look, scale, t1, pass->freq, times);
+    if (!picture)
+        picture = finish_on_cpu(pass->renderer, &look, scale, pass->freq, times);
+    if (picture)
+        filter_draw(pass->renderer, picture, nullptr, rect, W + 2 * E, H, settings.filter);
+    last_hd_picture = picture;
+    return true;
+}
+
+/* The native picture, finished at scale 1 through the native texture. */
+static void draw_native(const present_pass *pass, const SDL_Rect *rect, float seconds, draw_times *times)
+{
+    int W = vdp_screen_width(), H = vdp_screen_height(), E = vdp_opts.widescreen;
+    look_params look;
+    finishing(&look, 1, seconds);
+    uint64_t t0 = SDL_GetPerformanceCounter();
+    uint32_t *done = hd_post(framebuffer, W + 2 * E, H, SHELL_STRIDE, &look);
+    uint64_t t1 = SDL_GetPerformanceCounter();
+    SDL_Rect source{0, 0, W + 2 * E, H};
+    if (done == framebuffer)
+        SDL_UpdateTexture(pass->native, nullptr, framebuffer, SHELL_STRIDE * 4);
+    else
+        SDL_UpdateTexture(pass->native, &source, done, (W + 2 * E) * 4);
+    times->upload_end = SDL_GetPerformanceCounter();
+    times->effects = ms_between(t0, t1, pass->freq);
+    times->upload = ms_between(t1, times->upload_end, pass->freq);
+    filter_draw(pass->renderer, pass->native, &source, rect, W + 2 * E, H, settings.filter);
+}
+
+/* Presents the frame; when present did not wait for the display, sleeps
+** out the display's frame in place of vsync. */
+static void show(const present_pass *pass)
+{
+    uint64_t freq = pass->freq;
+    uint64_t before = SDL_GetPerformanceCounter();
+    SDL_RenderPresent(pass->renderer);
+    uint64_t now = SDL_GetPerformanceCounter();
+    speed.wait_ms += ms_between(before, now, freq);
+    if (now - before < freq / 2000) {
+        uint64_t frame = freq / (uint64_t)present_display_hz(pass->window);
+        if (last_shown && now < last_shown + frame) {
+            SDL_Delay((Uint32)((last_shown + frame - now) * 1000 / freq));
+            now = SDL_GetPerformanceCounter();
+        }
+    }
+    last_shown = now;
+}
+
 bool present_picture(const present_pass *pass)
 {
     SDL_Renderer *renderer = pass->renderer;
@@ -332,91 +452,22 @@ bool present_picture(const present_pass *pass)
 
     int scale = settings.auto_quality && quality_scale ? quality_scale : settings.internal_scale;
     const int chosen = scale; /* the window test names it even on the native path */
-    int W = vdp_screen_width(), H = vdp_screen_height(), E = vdp_opts.widescreen;
     float seconds = (float)((double)(now - pass->loop_start) / (double)freq);
     hd_time = seconds;
-    double layers = 0, effects = 0, upload = 0;
-    bool gpu = false;
-    uint64_t upload_end = now;
+    draw_times times{0, 0, 0, false, now};
     bool drawn = rect.w > 0 && rect.h > 0;
-
-    bool kept = false;
     bool hd = (scale > 1 || settings.smooth_motion || settings.water || hd_texpack) &&
-              hd_frame.height == H;
-    if (drawn && hd) {
-        uint64_t t0 = SDL_GetPerformanceCounter();
-        bool composed = settings.smooth_motion ? hd_compose_at(scale, std::max(0.0f, t)) : hd_compose(scale);
-        uint64_t t1 = SDL_GetPerformanceCounter();
-        hd = composed && hd_px && hd_w > 0 && hd_h > 0;
-        if (!composed && last_hd_picture) {
-            /* Nothing composed (no buffers): the previous HD picture stays. */
-            filter_draw(renderer, last_hd_picture, nullptr, &rect, W + 2 * E, H, settings.filter);
-            kept = true;
-        }
-        if (hd) {
-            look_params look;
-            finishing(&look, std::max(1, hd_w / (W + 2 * E)), seconds);
-            layers = ms_between(t0, t1, freq);
-            SDL_Texture *picture = nullptr;
-            if (gpu_effects_running == 1 && settings.gpu_effects &&
-                (settings.lighting || settings.hdr_look || settings.sharpen)) {
-                uint32_t *lit = light_apply(hd_px, hd_w, hd_h, hd_w, &look);
-                if (!lit)
-                    lit = hd_px;
-                if (look.in_game && (settings.elements || settings.footsteps || combat_active(&look))) {
-                    fx_draw(lit, hd_w, hd_h, &look);
-                    combat_draw(lit, hd_w, hd_h, &look);
-                }
-                picture = gpu_fx_finish(renderer, lit, hd_w, hd_h, hd_w, &look, scale > 1);
-                uint64_t t2 = SDL_GetPerformanceCounter();
-                if (picture) {
-                    gpu = true;
-                    effects = ms_between(t1, t2, freq) - gpu_fx_upload_ms;
-                    upload = gpu_fx_upload_ms;
-                    upload_end = t2;
-                }
-            }
-            if (!picture) {
-                picture = hd_texture(renderer, hd_w, hd_h, scale > 1);
-                uint64_t t2 = SDL_GetPerformanceCounter();
-                uint32_t *done = hd_post(hd_px, hd_w, hd_h, hd_w, &look);
-                uint64_t t3 = SDL_GetPerformanceCounter();
-                if (picture)
-                    SDL_UpdateTexture(picture, nullptr, done, hd_w * 4);
-                upload_end = SDL_GetPerformanceCounter();
-                effects = ms_between(t2, t3, freq);
-                upload = ms_between(t3, upload_end, freq);
-            }
-            if (picture)
-                filter_draw(renderer, picture, nullptr, &rect, W + 2 * E, H, settings.filter);
-            last_hd_picture = picture;
-        }
-    } else {
-        hd = false;
-    }
-    if (drawn && !hd && !kept) {
+              hd_frame.height == vdp_screen_height();
+    if (drawn && !(hd && draw_hd(pass, &rect, scale, t, seconds, &times))) {
         scale = 1;
-        look_params look;
-        finishing(&look, 1, seconds);
-        uint64_t t0 = SDL_GetPerformanceCounter();
-        uint32_t *done = hd_post(framebuffer, W + 2 * E, H, SHELL_STRIDE, &look);
-        uint64_t t1 = SDL_GetPerformanceCounter();
-        SDL_Rect source{0, 0, W + 2 * E, H};
-        if (done == framebuffer)
-            SDL_UpdateTexture(pass->native, nullptr, framebuffer, SHELL_STRIDE * 4);
-        else
-            SDL_UpdateTexture(pass->native, &source, done, (W + 2 * E) * 4);
-        upload_end = SDL_GetPerformanceCounter();
-        effects = ms_between(t0, t1, freq);
-        upload = ms_between(t1, upload_end, freq);
-        filter_draw(renderer, pass->native, &source, &rect, W + 2 * E, H, settings.filter);
+        draw_native(pass, &rect, seconds, &times);
     }
 
     uint64_t counted = SDL_GetPerformanceCounter();
-    present_count(counted, freq, present_display_hz(pass->window), layers, effects, upload, gpu,
-                  drawn ? scale : speed.scale);
+    present_count(counted, freq, present_display_hz(pass->window), times.layers, times.effects, times.upload,
+                  times.gpu, drawn ? scale : speed.scale);
     SDL_RenderFlush(renderer);
-    speed.draw_ms += ms_between(upload_end, SDL_GetPerformanceCounter(), freq);
+    speed.draw_ms += ms_between(times.upload_end, SDL_GetPerformanceCounter(), freq);
 
     if (settings.perf_stats && drawn)
         draw_stats(renderer, SDL_GetPerformanceCounter(), freq, pass->out_w, pass->out_h);
@@ -427,20 +478,7 @@ bool present_picture(const present_pass *pass)
         window_test_capture(pass, chosen);
         keep_running = false;
     }
-
-    uint64_t before = SDL_GetPerformanceCounter();
-    SDL_RenderPresent(renderer);
-    now = SDL_GetPerformanceCounter();
-    speed.wait_ms += ms_between(before, now, freq);
-    if (now - before < freq / 2000) {
-        /* Present did not wait for the display: stand in for vsync. */
-        uint64_t frame = freq / (uint64_t)present_display_hz(pass->window);
-        if (last_shown && now < last_shown + frame) {
-            SDL_Delay((Uint32)((last_shown + frame - now) * 1000 / freq));
-            now = SDL_GetPerformanceCounter();
-        }
-    }
-    last_shown = now;
+    show(pass);
     return keep_running;
 }
 
