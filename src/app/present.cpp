@@ -21,10 +21,6 @@
 
 speed_stats speed;
 int quality_scale;
-const int quality_steps[QUALITY_STEP_COUNT] = {1, 2, 3, 4, 6};
-
-/* The console pixel's width against its height. */
-static const double PIXEL_ASPECT = 0.9333333333333332;
 
 void display_rect(SDL_Rect *rect, int out_w, int out_h)
 {
@@ -32,7 +28,7 @@ void display_rect(SDL_Rect *rect, int out_w, int out_h)
     if (out_w <= 0 || out_h <= 0)
         return; /* a minimised window: nothing to place */
     int W = vdp_screen_width(), H = vdp_screen_height(), E = vdp_opts.widescreen;
-    double a = (W + 2 * E) * PIXEL_ASPECT / H;
+    double a = (W + 2 * E) * VDP_PIXEL_ASPECT / H;
     int width, height;
     if (settings.integer_scale) {
         int n = out_h / H;
@@ -85,19 +81,19 @@ int present_display_hz(SDL_Window *window)
 
 static int step_above(int cur)
 {
-    for (int i = 0; i < QUALITY_STEP_COUNT; i++)
-        if (quality_steps[i] > cur)
-            return quality_steps[i];
-    return quality_steps[QUALITY_STEP_COUNT - 1];
+    for (int i = 0; i < SETTINGS_SCALE_STEPS; i++)
+        if (settings_scale_steps[i] > cur)
+            return settings_scale_steps[i];
+    return settings_scale_steps[SETTINGS_SCALE_STEPS - 1];
 }
 
 /* One step below the largest step not above cur, so 5 goes to 3. */
 static int step_below(int cur)
 {
-    for (int i = QUALITY_STEP_COUNT - 1; i > 0; i--)
-        if (quality_steps[i] <= cur)
-            return quality_steps[i - 1];
-    return quality_steps[0];
+    for (int i = SETTINGS_SCALE_STEPS - 1; i > 0; i--)
+        if (settings_scale_steps[i] <= cur)
+            return settings_scale_steps[i - 1];
+    return settings_scale_steps[0];
 }
 
 static double average(double avg, double value)

@@ -32,8 +32,6 @@ extern speed_stats speed;
 
 /* The internal scale the controller chose; 0 while it is off. */
 extern int quality_scale;
-enum { QUALITY_STEP_COUNT = 5 };
-extern const int quality_steps[QUALITY_STEP_COUNT];
 
 /* The game picture's rectangle inside an out_w x out_h output. An empty
 ** output gives an empty rectangle. */

@@ -10,6 +10,7 @@
 #include "file_io.h"
 
 #include "bus.h"
+#include "game_ram.h"
 #include "instr_hook.h"
 #include "machine.h"
 #include "menu_sounds.h"
@@ -268,7 +269,7 @@ static int ram_word(uint32_t address)
 
 static int game_in_play(void)
 {
-    return (bus.ram[0x173D] & 1) && !vdp_opts.sides_masked;
+    return (bus.ram[game_ram_at(GAME_PLAY_FLAGS)] & 1) && !vdp_opts.sides_masked;
 }
 
 void finishing(look_params *look, int scale, float seconds)
@@ -283,8 +284,8 @@ void finishing(look_params *look, int scale, float seconds)
         look->cam_x = fx_camera.x;
         look->cam_y = fx_camera.y;
     } else {
-        look->cam_x = (float)ram_word(0xFF1716);
-        look->cam_y = (float)ram_word(0xFF171A);
+        look->cam_x = (float)ram_word(GAME_CAMERA_X);
+        look->cam_y = (float)ram_word(GAME_CAMERA_Y);
     }
     look->seconds = seconds;
     look->scale = scale < 1 ? 1 : scale;
@@ -298,7 +299,7 @@ void finishing(look_params *look, int scale, float seconds)
 static void follow_camera(int in_game, float *out_x, float *out_y)
 {
     effects_camera &c = fx_camera;
-    float gx = (float)ram_word(0xFF1716), gy = (float)ram_word(0xFF171A);
+    float gx = (float)ram_word(GAME_CAMERA_X), gy = (float)ram_word(GAME_CAMERA_Y);
     int m = hd_frame.height / 2;
     if (m < 0 || m >= HD_ROWS) m = 0;
     int sx = hd_frame.hscroll_a[m], sy = hd_frame.vscroll_a[m];

@@ -12,12 +12,59 @@
 
 /* ---- state (vdp_ports.cpp) ---- */
 
+/* Register numbers, the indexes of vdp.reg, and below them the bits that
+** select what the VDP does. */
+enum {
+    VDP_REG_MODE1 = 0,
+    VDP_REG_MODE2 = 1,
+    VDP_REG_PLANE_A = 2,     /* bits 3-5: plane A's name table / 0x2000 */
+    VDP_REG_WINDOW = 3,      /* the window's name table / 0x400 */
+    VDP_REG_PLANE_B = 4,     /* bits 0-2: plane B's name table / 0x2000 */
+    VDP_REG_SPRITES = 5,     /* the sprite table / 0x200 */
+    VDP_REG_BACKDROP = 7,    /* backdrop colour index, bits 0-5 */
+    VDP_REG_HINT = 10,       /* lines between H-ints */
+    VDP_REG_MODE3 = 11,
+    VDP_REG_MODE4 = 12,
+    VDP_REG_HSCROLL = 13,    /* the horizontal scroll table / 0x400 */
+    VDP_REG_AUTO_INC = 15,   /* added to the port address after each data access */
+    VDP_REG_PLANE_SIZE = 16, /* bits 0-1 width, 4-5 height */
+    VDP_REG_WINDOW_X = 17,
+    VDP_REG_WINDOW_Y = 18,
+    VDP_REG_DMA_LEN_LO = 19, /* the DMA length in words */
+    VDP_REG_DMA_LEN_HI = 20,
+    VDP_REG_DMA_SRC_LO = 21, /* the source / 2; for a copy, the VRAM source */
+    VDP_REG_DMA_SRC_MID = 22,
+    VDP_REG_DMA_SRC_HI = 23, /* bits 0-6 of the source, bits 6-7 the DMA kind */
+    VDP_REGS = 24,
+};
+enum : uint8_t {
+    VDP_MODE1_HINT = 0x10,          /* register 0: H-int enabled */
+    VDP_MODE2_DISPLAY = 0x40,       /* register 1: display on */
+    VDP_MODE2_VINT = 0x20,          /* V-int enabled */
+    VDP_MODE2_DMA = 0x10,           /* DMA enabled */
+    VDP_MODE2_V30 = 0x08,           /* 30 rows, 240 lines */
+    VDP_MODE3_VSCROLL_2CELL = 0x04, /* register 11: vertical scroll per 2 cells */
+    VDP_MODE3_HSCROLL = 0x03,       /* horizontal scroll: 0 whole, 2 per cell, 3 per line */
+    VDP_MODE4_H40 = 0x81,           /* register 12: 40 cells (either bit) */
+    VDP_MODE4_SHADOW = 0x08,        /* shadow and highlight */
+    VDP_WINDOW_AFTER = 0x80,        /* registers 17, 18: window right of / below the split */
+    VDP_WINDOW_SPLIT = 0x1F,        /* split in units of 2 cells / 8 lines */
+    VDP_DMA_FROM_VDP = 0x80,        /* register 23: a fill or copy, not from the 68000 */
+    VDP_DMA_KIND = 0xC0,            /* both bits: a VRAM copy */
+};
+/* The 68000 cycle of a line (of 488) from which the status register shows
+** H-blank; the machine ends its first slice of a line there. */
+enum { VDP_HBLANK_CYCLE = 404, VDP_LINE_CYCLES = 488 };
+/* The console pixel's width against its height in the 40-cell mode (the
+** picture is 320 pixels of this width to 224 lines of height 1). */
+constexpr double VDP_PIXEL_ASPECT = 0.9333333333333332;
+
 /* Saved whole by save states; the offsets are a file layout. */
 struct vdp_state {
     uint8_t vram[65536];   /* console byte order: high byte of a word at the even address */
     uint16_t cram[64];     /* colour words, always & 0x0EEE */
     uint16_t vsram[40];    /* vertical scroll, always & 0x07FF */
-    uint8_t reg[24];
+    uint8_t reg[VDP_REGS];
     uint16_t address;      /* advanced by register 15 after every data access */
     uint8_t code;          /* CD0-CD5 of the last command */
     uint8_t second_pending; /* 1 between the two words of a command */

@@ -22,21 +22,21 @@ namespace {
 
 int dma_length(void)
 {
-    int n = vdp.reg[19] | vdp.reg[20] << 8;
+    int n = vdp.reg[VDP_REG_DMA_LEN_LO] | vdp.reg[VDP_REG_DMA_LEN_HI] << 8;
     return n ? n : 65536;
 }
 
 void advance(void)
 {
-    vdp.address = (uint16_t)(vdp.address + vdp.reg[15]);
+    vdp.address = (uint16_t)(vdp.address + vdp.reg[VDP_REG_AUTO_INC]);
 }
 
 void trace(const char *who, uint32_t dst, uint32_t len, uint32_t src)
 {
-    uint32_t inc = vdp.reg[15] ? vdp.reg[15] : 1;
+    uint32_t inc = vdp.reg[VDP_REG_AUTO_INC] ? vdp.reg[VDP_REG_AUTO_INC] : 1;
     if (dst >= vdp_trace_hi || dst + len * inc <= vdp_trace_lo) return;
     std::fprintf(stderr, "%s dst=%04X len=%u inc=%u src=%06X pc=%06X\n", who, dst, len,
-                 vdp.reg[15], src, vdp_trace_pc ? vdp_trace_pc() & 0xFFFFFF : 0);
+                 vdp.reg[VDP_REG_AUTO_INC], src, vdp_trace_pc ? vdp_trace_pc() & 0xFFFFFF : 0);
 }
 
 /* One word stored as a data-port write of the code would store it. */
@@ -68,18 +68,18 @@ void dma_68k(void)
 {
     int n = dma_length();
     int code = vdp.code & 0x0F;
-    uint32_t src = (uint32_t)(vdp.reg[23] & 0x7F) << 17 | (uint32_t)vdp.reg[22] << 9 |
-                   (uint32_t)vdp.reg[21] << 1;
+    uint32_t src = (uint32_t)(vdp.reg[VDP_REG_DMA_SRC_HI] & 0x7F) << 17 | (uint32_t)vdp.reg[VDP_REG_DMA_SRC_MID] << 9 |
+                   (uint32_t)vdp.reg[VDP_REG_DMA_SRC_LO] << 1;
     if (code == 1 && vdp_trace_lo < vdp_trace_hi) trace("dma", vdp.address, (uint32_t)n, src);
     for (int i = 0; i < n; i++) {
         store(code, (uint16_t)bus_read16(src));
         advance();
         src = (src & 0xFE0000) | ((src + 2) & 0x1FFFF);
     }
-    vdp.reg[19] = vdp.reg[20] = 0;
-    vdp.reg[21] = (uint8_t)(src >> 1);
-    vdp.reg[22] = (uint8_t)(src >> 9);
-    vdp.reg[23] = (uint8_t)((vdp.reg[23] & 0x80) | ((src >> 17) & 0x7F));
+    vdp.reg[VDP_REG_DMA_LEN_LO] = vdp.reg[VDP_REG_DMA_LEN_HI] = 0;
+    vdp.reg[VDP_REG_DMA_SRC_LO] = (uint8_t)(src >> 1);
+    vdp.reg[VDP_REG_DMA_SRC_MID] = (uint8_t)(src >> 9);
+    vdp.reg[VDP_REG_DMA_SRC_HI] = (uint8_t)((vdp.reg[VDP_REG_DMA_SRC_HI] & VDP_DMA_FROM_VDP) | ((src >> 17) & 0x7F));
 }
 
 void dma_fill(uint16_t data)
@@ -95,7 +95,7 @@ void dma_fill(uint16_t data)
         else if (code == 3 || code == 5) store(code, data);
     }
     advance();
-    vdp.reg[19] = vdp.reg[20] = 0;
+    vdp.reg[VDP_REG_DMA_LEN_LO] = vdp.reg[VDP_REG_DMA_LEN_HI] = 0;
 }
 
 void control_write(uint16_t w)
@@ -103,7 +103,7 @@ void control_write(uint16_t w)
     if (!vdp.second_pending) {
         if ((w & 0xC000) == 0x8000) {
             int r = (w >> 8) & 0x1F;
-            if (r < 24) vdp.reg[r] = (uint8_t)w;
+            if (r < VDP_REGS) vdp.reg[r] = (uint8_t)w;
             vdp.code = 0;
             return;
         }
@@ -115,9 +115,9 @@ void control_write(uint16_t w)
     vdp.second_pending = 0;
     vdp.code = (uint8_t)((vdp.code & 0x03) | ((w >> 2) & 0x3C));
     vdp.address = (uint16_t)((vdp.address & 0x3FFF) | (w & 3) << 14);
-    if (!(w & 0x80) || !(vdp.reg[1] & 0x10)) return;
-    if (!(vdp.reg[23] & 0x80)) dma_68k();
-    else if ((vdp.reg[23] & 0xC0) == 0xC0) dma_copy();
+    if (!(w & 0x80) || !(vdp.reg[VDP_REG_MODE2] & VDP_MODE2_DMA)) return;
+    if (!(vdp.reg[VDP_REG_DMA_SRC_HI] & VDP_DMA_FROM_VDP)) dma_68k();
+    else if ((vdp.reg[VDP_REG_DMA_SRC_HI] & VDP_DMA_KIND) == VDP_DMA_KIND) dma_copy();
     else vdp.fill_pending = 1;
 }
 
@@ -160,8 +160,8 @@ uint16_t status_read(void)
 {
     uint16_t v = 0x3600 | (vdp.status & 0x60);
     if (vdp.vint_pending) v |= 0x80;
-    if (!(vdp.reg[1] & 0x40) || vdp.line >= vdp_screen_height()) v |= 0x08;
-    if (vdp_hooks.cycles_in_line() >= 404) v |= 0x04;
+    if (!(vdp.reg[VDP_REG_MODE2] & VDP_MODE2_DISPLAY) || vdp.line >= vdp_screen_height()) v |= 0x08;
+    if (vdp_hooks.cycles_in_line() >= VDP_HBLANK_CYCLE) v |= 0x04;
     vdp.status &= (uint16_t)~0x60;
     vdp.second_pending = 0;
     return v;
@@ -169,7 +169,7 @@ uint16_t status_read(void)
 
 uint16_t hv_read(void)
 {
-    int h = (vdp_hooks.cycles_in_line() * 210 / 488) & 0xFF;
+    int h = (vdp_hooks.cycles_in_line() * 210 / VDP_LINE_CYCLES) & 0xFF;
     int v = vdp.line <= 234 ? vdp.line & 0xFF : (vdp.line + 250) & 0xFF;
     return (uint16_t)(v << 8 | h);
 }
@@ -223,39 +223,39 @@ void vdp_write8(uint32_t address, uint32_t value)
 
 int vdp_screen_width(void)
 {
-    return vdp.reg[12] & 0x81 ? 320 : 256;
+    return vdp.reg[VDP_REG_MODE4] & VDP_MODE4_H40 ? 320 : 256;
 }
 
 int vdp_screen_height(void)
 {
-    return vdp.reg[1] & 0x08 ? 240 : 224;
+    return vdp.reg[VDP_REG_MODE2] & VDP_MODE2_V30 ? 240 : 224;
 }
 
 int vdp_irq_level(void)
 {
-    if (vdp.vint_pending && (vdp.reg[1] & 0x20)) return 6;
-    if (vdp.hint_pending && (vdp.reg[0] & 0x10)) return 4;
+    if (vdp.vint_pending && (vdp.reg[VDP_REG_MODE2] & VDP_MODE2_VINT)) return 6;
+    if (vdp.hint_pending && (vdp.reg[VDP_REG_MODE1] & VDP_MODE1_HINT)) return 4;
     return 0;
 }
 
 void dma_copy(void)
 {
     int n = dma_length();
-    uint32_t src = vdp.reg[21] | vdp.reg[22] << 8;
+    uint32_t src = vdp.reg[VDP_REG_DMA_SRC_LO] | vdp.reg[VDP_REG_DMA_SRC_MID] << 8;
     uint32_t dst = vdp.address;
     uint32_t ahead = (dst - src) & 0xFFFF;
-    if (vdp.reg[15] == 1 && n >= 32 && src + n <= 65536 && dst + n <= 65536 && ahead >= 32) {
+    if (vdp.reg[VDP_REG_AUTO_INC] == 1 && n >= 32 && src + n <= 65536 && dst + n <= 65536 && ahead >= 32) {
         /* Blocks give the byte loop's result: no block reads what it writes. */
         for (; n >= 32; n -= 32, src += 32, dst += 32)
             std::memmove(vdp.vram + dst, vdp.vram + src, 32);
     }
     for (; n > 0; n--) {
         vdp.vram[dst] = vdp.vram[src];
-        dst = (dst + vdp.reg[15]) & 0xFFFF;
+        dst = (dst + vdp.reg[VDP_REG_AUTO_INC]) & 0xFFFF;
         src = (src + 1) & 0xFFFF;
     }
     vdp.address = (uint16_t)dst;
-    vdp.reg[19] = vdp.reg[20] = 0;
-    vdp.reg[21] = (uint8_t)src;
-    vdp.reg[22] = (uint8_t)(src >> 8);
+    vdp.reg[VDP_REG_DMA_LEN_LO] = vdp.reg[VDP_REG_DMA_LEN_HI] = 0;
+    vdp.reg[VDP_REG_DMA_SRC_LO] = (uint8_t)src;
+    vdp.reg[VDP_REG_DMA_SRC_MID] = (uint8_t)(src >> 8);
 }

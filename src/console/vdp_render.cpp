@@ -96,9 +96,9 @@ inline tile_key_word tile_key(uint16_t pack, uint16_t name, uint32_t row, uint32
 
 uint16_t hscroll(int line, int plane)
 {
-    int mode = vdp.reg[11] & 3;
+    int mode = vdp.reg[VDP_REG_MODE3] & VDP_MODE3_HSCROLL;
     int entry = mode == 2 ? (line & ~7) : mode == 3 ? line : 0;
-    return vram16((uint32_t)vdp.reg[13] * 0x400 + (uint32_t)entry * 4 + (uint32_t)plane * 2) & 0x3FF;
+    return vram16((uint32_t)vdp.reg[VDP_REG_HSCROLL] * 0x400 + (uint32_t)entry * 4 + (uint32_t)plane * 2) & 0x3FF;
 }
 
 /* A hero pixel of byte v at column sx of sprite row `line`: kept in the
@@ -120,12 +120,12 @@ void draw_plane(uint8_t *buf, int len, int extra, int line, uint32_t base, int p
 {
     static const int widths[4] = {32, 64, 32, 128};
     static const int masks[4] = {255, 511, 255, 1023};
-    int wcells = widths[vdp.reg[16] & 3];
+    int wcells = widths[vdp.reg[VDP_REG_PLANE_SIZE] & 3];
     /* A 128-cell plane has 32 rows; its row mask must keep the tile row bits. */
-    int rowmask = wcells == 128 ? 255 : masks[(vdp.reg[16] >> 4) & 3];
+    int rowmask = wcells == 128 ? 255 : masks[(vdp.reg[VDP_REG_PLANE_SIZE] >> 4) & 3];
     int width = vdp_screen_width();
     int hs = hscroll(line, plane);
-    bool cell2 = vdp.reg[11] & 4;
+    bool cell2 = vdp.reg[VDP_REG_MODE3] & VDP_MODE3_VSCROLL_2CELL;
     int last_pair = width == 320 ? 19 : 15;
     bool tp = vdp_opts.texpack;
     tile_key_word *ref = plane ? ref_b : ref_a;
@@ -190,9 +190,9 @@ void draw_plane(uint8_t *buf, int len, int extra, int line, uint32_t base, int p
 
 bool window_line(int line)
 {
-    int r18 = vdp.reg[18];
-    int v = (r18 & 0x1F) * 8;
-    return r18 & 0x80 ? line >= v : line < v;
+    int r18 = vdp.reg[VDP_REG_WINDOW_Y];
+    int v = (r18 & VDP_WINDOW_SPLIT) * 8;
+    return r18 & VDP_WINDOW_AFTER ? line >= v : line < v;
 }
 
 void draw_window(int len, int extra, int line, bool capture)
@@ -204,8 +204,8 @@ void draw_window(int len, int extra, int line, bool capture)
         lo = -extra;
         hi = len - extra;
     } else {
-        int h = (vdp.reg[17] & 0x1F) * 16;
-        if (vdp.reg[17] & 0x80) {
+        int h = (vdp.reg[VDP_REG_WINDOW_X] & VDP_WINDOW_SPLIT) * 16;
+        if (vdp.reg[VDP_REG_WINDOW_X] & VDP_WINDOW_AFTER) {
             lo = h;
             hi = len - extra;
         } else if (h) {
@@ -215,7 +215,7 @@ void draw_window(int len, int extra, int line, bool capture)
     }
     if (hi > len - extra) hi = len - extra;
     if (lo >= hi) return;
-    uint32_t base = (uint32_t)(vdp.reg[3] & (h40 ? 0x3C : 0x3E)) * 0x400;
+    uint32_t base = (uint32_t)(vdp.reg[VDP_REG_WINDOW] & (h40 ? 0x3C : 0x3E)) * 0x400;
     int wcells = h40 ? 64 : 32;
     uint32_t rowbase = base + (uint32_t)((line >> 3) * wcells) * 2;
     bool tp = vdp_opts.texpack;
@@ -285,7 +285,7 @@ void draw_sprites(int len, int extra, int line, bool capture)
 {
     int width = vdp_screen_width();
     bool h40 = width == 320;
-    uint32_t sat = (uint32_t)(vdp.reg[5] & (h40 ? 0x7E : 0x7F)) * 512;
+    uint32_t sat = (uint32_t)(vdp.reg[VDP_REG_SPRITES] & (h40 ? 0x7E : 0x7F)) * 512;
     int entries = h40 ? 80 : 64;
     bool nolimit = vdp_opts.no_sprite_limit;
     int limit = nolimit ? entries : (h40 ? 20 : 16);
@@ -405,11 +405,11 @@ void vdp_render_line(int line, uint32_t *row)
     int len = width + 2 * extra;
     bool capture = vdp_opts.capture && line < HD_ROWS;
     bool tp = vdp_opts.texpack;
-    uint16_t backdrop = vdp.cram[vdp.reg[7] & 0x3F];
+    uint16_t backdrop = vdp.cram[vdp.reg[VDP_REG_BACKDROP] & 0x3F];
 
     if (line == 0) {
         bool h40 = width == 320;
-        uint32_t sat = (uint32_t)(vdp.reg[5] & (h40 ? 0x7E : 0x7F)) * 512;
+        uint32_t sat = (uint32_t)(vdp.reg[VDP_REG_SPRITES] & (h40 ? 0x7E : 0x7F)) * 512;
         int n = h40 ? 80 : 64;
         hero_frame_start(sat + (uint32_t)n * 8 <= 65536 ? vdp.vram + sat : nullptr, n);
         if (tp) vdp_hooks.pack_frame();
@@ -417,7 +417,7 @@ void vdp_render_line(int line, uint32_t *row)
     }
     if (capture) vdp_capture_line_start(line, backdrop, hscroll(line, 0), hscroll(line, 1));
 
-    if (!(vdp.reg[1] & 0x40)) {
+    if (!(vdp.reg[VDP_REG_MODE2] & VDP_MODE2_DISPLAY)) {
         uint32_t c = rgb(backdrop, 1);
         for (int i = 0; i < len; i++) row[i] = c;
         return;
@@ -426,15 +426,15 @@ void vdp_render_line(int line, uint32_t *row)
     std::memset(line_s, 0, (size_t)len);
     line_marked = false;
     if (tp) std::memset(ref_s, 0, (size_t)len * sizeof ref_s[0]);
-    draw_plane(line_b, len, extra, line, (uint32_t)(vdp.reg[4] & 7) * 0x2000, 1);
-    draw_plane(line_a, len, extra, line, (uint32_t)((vdp.reg[2] >> 3) & 7) * 0x2000, 0);
+    draw_plane(line_b, len, extra, line, (uint32_t)(vdp.reg[VDP_REG_PLANE_B] & 7) * 0x2000, 1);
+    draw_plane(line_a, len, extra, line, (uint32_t)((vdp.reg[VDP_REG_PLANE_A] >> 3) & 7) * 0x2000, 0);
     draw_window(len, extra, line, capture);
     draw_sprites(len, extra, line, capture);
     if (vdp_opts.hide_layers & 1) std::memset(line_a, 0, (size_t)len);
     if (vdp_opts.hide_layers & 2) std::memset(line_b, 0, (size_t)len);
     if (vdp_opts.hide_layers & 4) std::memset(line_s, 0, (size_t)len);
 
-    uint8_t sh = (vdp.reg[12] >> 3) & 1;
+    uint8_t sh = (vdp.reg[VDP_REG_MODE4] & VDP_MODE4_SHADOW) ? 1 : 0;
     vdp_compose_line(line_a, line_b, line_s, vdp.cram, backdrop, sh, row, len);
     if (line_marked) {
         /* Hero pixels whose colour the outfit replaces, composed again with it. */
@@ -463,7 +463,8 @@ void vdp_render_line(int line, uint32_t *row)
         if (line_marked)
             for (int i = 0; i < len; i++)
                 if (line_s[i] & 0x80) ws[i] = (uint16_t)hero.color[line_s[i] & 0x3F] | (line_s[i] & 0x7Fu) << 16;
-        uint8_t flags = HD_LINE_DRAWN | (sh ? HD_LINE_SH : 0) | (vdp.reg[11] & 4 ? HD_LINE_VS2 : 0);
+        uint8_t flags = HD_LINE_DRAWN | (sh ? HD_LINE_SH : 0) |
+                        (vdp.reg[VDP_REG_MODE3] & VDP_MODE3_VSCROLL_2CELL ? HD_LINE_VS2 : 0);
         vdp_capture_line_end(line, flags, wa, wb, ws, ref_a, ref_b, ref_s, len);
     }
     if (extra && vdp_opts.sides_masked) {

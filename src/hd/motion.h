@@ -18,15 +18,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game_ram.h"
+
 struct hd_source_frame;
 
 enum { MOTION_ENTRIES = 80, MOTION_RING = 4 };
 
 /* Game memory the watch reads (68000 addresses). */
 enum : uint32_t {
-    MOTION_COUNT_ADDR = 0xFF188A, /* big-endian entry count of the sprite list */
-    MOTION_LIST_ADDR = 0xFF13CC,  /* 8-byte entries in the sprite table layout */
-    MOTION_HERO_ADDR = 0xFF19E8,  /* the hero's object */
+    MOTION_COUNT_ADDR = GAME_SPRITE_COUNT, /* big-endian entry count of the sprite list */
+    MOTION_LIST_ADDR = GAME_SPRITE_LIST,   /* 8-byte entries in the sprite table layout */
+    MOTION_HERO_ADDR = GAME_ACTORS,        /* the hero's object */
 };
 
 /* Slots of game_version::addresses the watch uses. */

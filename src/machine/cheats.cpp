@@ -9,6 +9,7 @@
 #include "cheats.h"
 
 #include "bus.h"
+#include "game_ram.h"
 #include "patches.h"
 #include "settings.h"
 
@@ -28,13 +29,13 @@ static const uint8_t restoratives[13] = {30, 31, 32, 33, 34, 35, 36, 37, 38, 39,
 static const uint8_t weapons[10] = {2, 3, 4, 5, 6, 7, 8, 10, 11, 12};
 
 enum : uint32_t {
-    IN_PLAY = 0x19E8,
-    HEALTH_MAX = 0x1A70,
-    HEALTH = 0x1A72,
-    SPIRIT_MAX = 0x1A74,
-    SPIRIT = 0x1A76,
-    WEAPON_SLOTS = 0x0D80,
-    AREA_ID = 0x16F6,
+    IN_PLAY = game_ram_at(GAME_ACTORS),
+    HEALTH_MAX = game_ram_at(GAME_HEALTH_MAX),
+    HEALTH = game_ram_at(GAME_HEALTH),
+    SPIRIT_MAX = game_ram_at(GAME_SPIRIT_MAX),
+    SPIRIT = game_ram_at(GAME_SPIRIT),
+    WEAPON_SLOTS = game_ram_at(GAME_WEAPON_SLOTS),
+    AREA_ID = game_ram_at(GAME_AREA_ID),
 };
 
 static uint32_t ram16(uint32_t off)

@@ -248,12 +248,18 @@ static uint32_t read_long(uint32_t address)
     return v;
 }
 
+/* The one command the hook changes on its way in: 0x039A reaches the
+** driver with 0x30 in bits 16-23 of D0, the byte above the command word,
+** in place of whatever the game's caller left there. Every other bit, and
+** every other command, passes as it is. */
+enum : uint32_t { SOUND_CMD_FIXED = 0x039A, SOUND_CMD_FIXED_BYTE = 0x30 };
+
 int32_t driver_cmd_hook(uint32_t pc)
 {
     (void)pc;
     m68ki_remaining_cycles -= 10;
     uint32_t &d0 = m68ki_cpu.da_regs[0];
-    if ((d0 & 0xFFFF) == 0x039A) d0 = (d0 & 0xFF00FFFF) | 0x300000;
+    if ((d0 & 0xFFFF) == SOUND_CMD_FIXED) d0 = (d0 & 0xFF00FFFF) | SOUND_CMD_FIXED_BYTE << 16;
     if (sound_log == 1)
         std::printf("frame %d: sound command %04X (d0 %08X) from %06X\n", sound_log_frame,
                     (unsigned)(d0 & 0xFFFF), (unsigned)d0,

@@ -9,6 +9,7 @@
 #include "machine.h"
 
 #include "bus.h"
+#include "game_ram.h"
 #include "m68k.h"
 #include "widescreen.h"
 #include "recomp.h"
@@ -96,12 +97,12 @@ void machine_run_frame(uint32_t *pixels, int pitch)
         if (n == h + 1) z80_set_irq(0);
         run(MACHINE_SLICE_1);
         if (n > h) {
-            vdp.hint_counter = vdp.reg[10];
+            vdp.hint_counter = vdp.reg[VDP_REG_HINT];
         } else {
             int before = vdp.hint_counter;
             vdp.hint_counter = before - 1;
             if (before <= 0) {
-                vdp.hint_counter = vdp.reg[10];
+                vdp.hint_counter = vdp.reg[VDP_REG_HINT];
                 vdp.hint_pending = 1;
             }
         }
@@ -187,7 +188,8 @@ void note_block(uint32_t address, int cycles)
             }
         if (address == a[ADDR_FRAME_DONE] && last < address && last >= a[ADDR_FRAME_CODE_START]) {
             stat_ticks++;
-            if (bus.ram[0x1654] == 0 && bus.ram[0x1655] == 0) stat_late_ticks++;
+            if (bus.ram[game_ram_at(GAME_FRAME_READY)] == 0 && bus.ram[game_ram_at(GAME_FRAME_READY + 1)] == 0)
+                stat_late_ticks++;
         }
     }
     last = address;

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "vdp.h"
+
 struct state_stream;
 
 struct machine_options {
@@ -20,8 +22,13 @@ struct machine_options {
 
 extern machine_options machine_opts;
 
-/* Cycles of the two slices of a line. */
-enum { MACHINE_SLICE_1 = 404, MACHINE_SLICE_2 = 84, MACHINE_LINE_CYCLES = 488 };
+/* Cycles of the two slices of a line: the first ends where the VDP's
+** H-blank begins. */
+enum {
+    MACHINE_LINE_CYCLES = VDP_LINE_CYCLES,
+    MACHINE_SLICE_1 = VDP_HBLANK_CYCLE,
+    MACHINE_SLICE_2 = MACHINE_LINE_CYCLES - MACHINE_SLICE_1,
+};
 /* Largest overrun a state may carry: a PAL frame at the top overclock. */
 enum { MACHINE_OVERRUN_MAX = 313 * MACHINE_LINE_CYCLES * 4 };
 

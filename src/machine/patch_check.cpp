@@ -7,6 +7,7 @@
 #include "patch_check.h"
 
 #include "bus.h"
+#include "game_ram.h"
 #include "m68k.h"
 #include "patches.h"
 #include "recomp.h"
@@ -56,7 +57,7 @@ int machine_patch_check(void)
             if (j % 50 == 0)
                 for (uint32_t k = 0; k < BUS_RAM_SIZE; k++) ram[k] = (uint8_t)((check_rand() >> 4) & 0xFF);
             for (int r = 0; r < 16; r++) m68ki_cpu.da_regs[r] = random_long();
-            static const uint32_t bases[4] = {0xFF19E8, 0xFF2000, 0xFF4100, 0xFF7F00};
+            static const uint32_t bases[4] = {GAME_ACTORS, 0xFF2000, 0xFF4100, 0xFF7F00};
             m68ki_cpu.da_regs[8] = bases[check_rand() & 3];
             m68ki_cpu.da_regs[14] = bases[check_rand() & 3];
             m68ki_cpu.n_word = (uint32_t)check_rand() & 0x80;

@@ -9,6 +9,7 @@
 #include "patches.h"
 
 #include "cheats.h"
+#include "game_ram.h"
 #include "machine.h"
 #include "native_mem.h"
 
@@ -21,8 +22,8 @@ int patch_speed = 100;
 int patch_random;
 
 enum : uint32_t {
-    HERO_OBJECT = 0xFF19E8,
-    CAMERA_LIMIT = 0xFF177A,
+    HERO_OBJECT = GAME_ACTORS,
+    CAMERA_LIMIT = GAME_CAMERA_LIMIT,
     OBJ_DAMAGE = 134,
     OBJ_KILL_A = 138,
     OBJ_ITEM = 140,

@@ -9,6 +9,7 @@
 */
 #include "widescreen.h"
 
+#include "game_ram.h"
 #include "m68kcpu.h"
 #include "native_mem.h"
 #include "patches.h"
@@ -318,6 +319,7 @@ void widescreen_patches(int extra)
 
 void widescreen_frame(void)
 {
-    bool masked = (bus.ram[0x1765] & 1) == 0 && (bus.ram[0x173D] & 1) == 0;
+    bool masked = (bus.ram[game_ram_at(GAME_SCREEN_FLAGS)] & 1) == 0 &&
+                  (bus.ram[game_ram_at(GAME_PLAY_FLAGS)] & 1) == 0;
     vdp_opts.sides_masked = masked ? 1 : 0;
 }

@@ -51,7 +51,6 @@ int settings_set_volume_fraction(float f)
 static const int aspects[3][2] = {{16, 10}, {16, 9}, {2, 1}};
 static const int overclocks[4] = {100, 150, 200, 300};
 static const int rewind_sizes[5] = {32, 64, 128, 256, 512};
-static const int scales[5] = {1, 2, 3, 4, 6};
 
 static const char *const attack_names[] = {"Normal", "Double", "Quadruple", "One-hit kill"};
 static const char *const speed_names[] = {"Normal", "Fast", "Very fast"};
@@ -183,7 +182,9 @@ static void change_own(int id, int s)
         settings.rewind_mb = rewind_sizes[wrap((long long)place_in(rewind_sizes, 5, settings.rewind_mb, 1) + s, 5)];
         break;
     case OPT_INTERNAL_SCALE:
-        settings.internal_scale = scales[wrap((long long)place_in(scales, 5, settings.internal_scale, 0) + s, 5)];
+        settings.internal_scale = settings_scale_steps[wrap(
+            (long long)place_in(settings_scale_steps, SETTINGS_SCALE_STEPS, settings.internal_scale, 0) + s,
+            SETTINGS_SCALE_STEPS)];
         break;
     case OPT_REWIND_SIZE: {
         int pos = settings.rewind ? place_in(rewind_sizes, 5, settings.rewind_mb, 1) + 1 : 0;

@@ -13,6 +13,7 @@
 #include "outfit_settings.h"
 #include "rom.h"
 #include "rom_search.h"
+#include "vdp.h"
 
 #include <cerrno>
 #include <climits>
@@ -21,6 +22,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+const int settings_scale_steps[SETTINGS_SCALE_STEPS] = {1, 2, 3, 4, 6};
 
 /* Constant-initialised, so static initialisers elsewhere see the defaults. */
 constinit user_settings settings = []() constexpr {
@@ -522,7 +525,7 @@ int settings_extra_width(void)
 {
     if (settings.widescreen != 1 || settings.aspect_h == 0)
         return 0;
-    double a = settings.aspect_w * 224.0 / settings.aspect_h / 0.9333333333333332 + 0.5;
+    double a = settings.aspect_w * 224.0 / settings.aspect_h / VDP_PIXEL_ASPECT + 0.5;
     if (a < 319.0)
         return 0;
     if (a >= 2147483647.0) /* beyond int: certainly wider than the cap */

@@ -101,6 +101,11 @@ static inline void settings_shared_set(uint8_t &field, uint8_t value)
 }
 static_assert(alignof(user_settings) >= std::atomic_ref<int32_t>::required_alignment);
 
+/* The internal scales, in order: the options step through them and the
+** quality controller moves between them. */
+enum { SETTINGS_SCALE_STEPS = 5 };
+extern const int settings_scale_steps[SETTINGS_SCALE_STEPS];
+
 /* The base folder for the texture-pack option; empty until settings_set_base. */
 extern char base_dir[SETTINGS_PATH_SIZE];
 
