@@ -144,24 +144,3 @@ void recomp_run_slice(int target)
 }
 
 recomp_stretch_state recomp_stretch;
-
-bool recomp_stretch_step(uint32_t pc)
-{
-    recomp_stretch_state &s = recomp_stretch;
-    if (!s.started) {
-        /* The first instruction, after any interrupt entry that the
-        ** execute made: both are one step, noted at the stretch's start. */
-        s.started = 1;
-        s.mark = m68ki_initial_cycles;
-        return false;
-    }
-    if (s.note) note_block(s.pc, s.mark - m68ki_remaining_cycles);
-    if ((pc <= RECOMP_ROM_END && recomp_fn[pc / 2]) || CPU.stop_state || CPU.nmi_pending ||
-        CPU.irq_level > FLAG_INT_MASK) {
-        s.ended = 1;
-        return true;
-    }
-    s.pc = pc;
-    s.mark = m68ki_remaining_cycles;
-    return false;
-}

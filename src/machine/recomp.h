@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "m68k.h"
+#include "machine.h"
 #include "rom.h"
 
 enum { RECOMP_ROM_END = 0x2FFFFF, RECOMP_ENTRIES = 0x180000, RECOMP_BITMAP = 0x30000 };
@@ -48,14 +50,34 @@ struct recomp_stretch_state {
 };
 extern recomp_stretch_state recomp_stretch;
 
+/* Game patch routine at address, or null. */
+native_routine patched_fn(uint32_t address);
+
 /* The instruction hook's part in a stretch, before the instruction at pc:
 ** notes the one before it and says whether the stretch ends here, which it
 ** does where a routine takes over, where an interrupt is due or where the
-** CPU has stopped; never before the stretch's first instruction. */
-bool recomp_stretch_step(uint32_t pc);
-
-/* Game patch routine at address, or null. */
-native_routine patched_fn(uint32_t address);
+** CPU has stopped; never before the stretch's first instruction. Inline:
+** it runs before every instruction of the native path. */
+inline bool recomp_stretch_step(uint32_t pc)
+{
+    recomp_stretch_state &s = recomp_stretch;
+    if (!s.started) {
+        /* The first instruction, after any interrupt entry that the
+        ** execute made: both are one step, noted at the stretch's start. */
+        s.started = 1;
+        s.mark = m68ki_initial_cycles;
+        return false;
+    }
+    if (s.note) note_block(s.pc, s.mark - m68ki_remaining_cycles);
+    const m68k_cpu_state &c = m68ki_cpu;
+    if ((pc <= RECOMP_ROM_END && recomp_fn[pc / 2]) || c.stop_state || c.nmi_pending || c.irq_level > c.int_mask) {
+        s.ended = 1;
+        return true;
+    }
+    s.pc = pc;
+    s.mark = m68ki_remaining_cycles;
+    return false;
+}
 
 /* One bit per ROM word; addresses past the ROM have none. */
 static inline bool recomp_bit(const uint8_t *bitmap, uint32_t a)
