@@ -183,8 +183,8 @@ static void states_base(const char *dir)
     size_t n = std::strlen(dir);
     bool sep = n > 0 && (dir[n - 1] == '/' || dir[n - 1] == '\\');
     int k = std::snprintf(base, sizeof base, "%s%s", dir, sep || n == 0 ? "" : "/");
-    if (k < 0 || (size_t)k >= sizeof base || !savestate_init(base)) {
-        savestate_init(nullptr);
+    if (k < 0 || (size_t)k >= sizeof base || !slot_init(base)) {
+        slot_init(nullptr);
         std::fprintf(stderr, "--states-base: the folder's path is too long: %s\n", dir);
     }
 }

@@ -221,7 +221,7 @@ int headless_run(const cli_options *o)
     const int n = o->headless;
     bool failed = false;
     rewind_reset(o->rewind_given ? 536870912ull : 0);
-    if (o->load_slot != 0 && !savestate_load(o->load_slot)) {
+    if (o->load_slot != 0 && !slot_load(o->load_slot)) {
         std::fprintf(stderr, "could not load slot %d\n", o->load_slot);
         failed = true;
     }
@@ -340,7 +340,7 @@ int headless_run(const cli_options *o)
     if (o->hd_shot && !hd_shot(o->hd_shot)) failed = true;
     if (o->save_preview) render_save_preview();
     if (o->save_slot != 0 &&
-        !savestate_save(o->save_slot, framebuffer, picture_width(), vdp_screen_height(), SHELL_STRIDE)) {
+        !slot_save(o->save_slot, framebuffer, picture_width(), vdp_screen_height(), SHELL_STRIDE)) {
         std::fprintf(stderr, "could not save slot %d\n", o->save_slot);
         failed = true;
     }

@@ -89,7 +89,7 @@ int SDL_main(int argc, char **argv)
     }
     char settings_path[1100];
     std::snprintf(settings_path, sizeof settings_path, "%ssettings.ini", base_dir);
-    savestate_init(base_dir);
+    slot_init(base_dir);
     bring_over_old_build(base_dir);
     settings_load(settings_path);
 

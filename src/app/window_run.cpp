@@ -16,6 +16,7 @@
 #include "cheats.h"
 #include "input.h"
 #include "instr_hook.h"
+#include "io.h"
 #include "patch_check.h"
 #include "machine.h"
 #include "present.h"
@@ -32,8 +33,6 @@
 #include "cli.h"
 #include "rom.h"
 
-/* io.h names the pad bits as input.h does; only the word is needed. */
-extern uint16_t pad_state[2];
 
 window_state win;
 const Uint8 *(*window_keys)(int *count) = SDL_GetKeyboardState;
@@ -165,7 +164,7 @@ bool window_open(const window_run_args *args)
     win.quarter = win.freq / 4;
     win.running = 1;
 
-    if (test && args->load_slot && !savestate_load(args->load_slot))
+    if (test && args->load_slot && !slot_load(args->load_slot))
         std::fprintf(stderr, "could not load slot %d\n", args->load_slot);
     combat_stats_load(base_dir);
     automap_load(base_dir);
@@ -261,14 +260,14 @@ static void hotkey(const SDL_KeyboardEvent &key)
         break;
     case SDLK_F2:
         if (!repeat)
-            show_status(savestate_save(slot, framebuffer, picture_width(), vdp_screen_height(), SHELL_STRIDE)
+            show_status(slot_save(slot, framebuffer, picture_width(), vdp_screen_height(), SHELL_STRIDE)
                             ? "Saved to slot %d"
                             : "Could not save slot %d",
                         slot);
         break;
     case SDLK_F4:
         if (!repeat)
-            show_status(savestate_load(slot) ? "Loaded slot %d" : "Slot %d is empty or from another version",
+            show_status(slot_load(slot) ? "Loaded slot %d" : "Slot %d is empty or from another version",
                         slot);
         break;
     case SDLK_F6:

@@ -20,7 +20,7 @@ int png_write_rgba(const char *path, const uint32_t *pixels, int width, int heig
 
 /* Wraps filtered row data in a zlib stream of stored blocks and writes the
 ** file with colour type 2 or 6. 0 or -1. */
-int write_raw(const char *path, const uint8_t *data, size_t length, int width, int height,
+int png_write_raw(const char *path, const uint8_t *data, size_t length, int width, int height,
               int colour_type);
 
 /* Writes one chunk: length, type, data, CRC-32 of type and data. Returns

@@ -65,7 +65,7 @@ static uint32_t adler32(const uint8_t *data, size_t length)
     return (b << 16) | a;
 }
 
-/* The file of write_raw, replacing whatever is at path, or only as a new
+/* The file of png_write_raw, replacing whatever is at path, or only as a new
 ** file when `fresh`. */
 static int write_file(const char *path, const uint8_t *data, size_t length, int width, int height,
                       int colour_type, bool fresh)
@@ -122,7 +122,7 @@ static int write_file(const char *path, const uint8_t *data, size_t length, int 
     return ok ? 0 : -1;
 }
 
-int write_raw(const char *path, const uint8_t *data, size_t length, int width, int height,
+int png_write_raw(const char *path, const uint8_t *data, size_t length, int width, int height,
               int colour_type)
 {
     return write_file(path, data, length, width, height, colour_type, false);

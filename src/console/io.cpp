@@ -8,7 +8,7 @@
 #include "rom.h"
 
 uint8_t io[6];
-uint16_t pad_state[2];
+pad_bits pad_state[2];
 
 namespace {
 

@@ -16,14 +16,14 @@ int32_t sound_quality = SOUND_ORIGINAL;
 bool sound_pal = false;
 bool sound_fm_enabled = true, sound_psg_enabled = true;
 
-double YM_RATE = 53267.03472222222;
-double PSG_CLOCK = 223721.5625;
-double ym_pending = 0;
-double resample_pos = 0;
-int32_t prev_l = 0, prev_r = 0;
+double sound_ym_rate = 53267.03472222222;
+double sound_psg_clock = 223721.5625;
+double sound_ym_pending = 0;
+double sound_resample_pos = 0;
+int32_t sound_prev_l = 0, sound_prev_r = 0;
 
-float kernel[SOUND_KERNEL_ROWS][SOUND_KERNEL_TAPS];
-int32_t kernel_rate = 0;
+float sound_kernel[SOUND_KERNEL_ROWS][SOUND_KERNEL_TAPS];
+int32_t sound_kernel_rate = 0;
 
 namespace {
 
@@ -76,17 +76,17 @@ int16_t clamp16(double v)
 
 void out_linear(int32_t l, int32_t r, double ratio)
 {
-    double dl = l - prev_l, dr = r - prev_r;
-    double f = resample_pos;
+    double dl = l - sound_prev_l, dr = r - sound_prev_r;
+    double f = sound_resample_pos;
     while (f < 1.0) {
         if (sound_out_count < SOUND_OUT_FRAMES) {
-            sound_out[sound_out_count * 2] = clamp16(prev_l + dl * f);
-            sound_out[sound_out_count * 2 + 1] = clamp16(prev_r + dr * f);
+            sound_out[sound_out_count * 2] = clamp16(sound_prev_l + dl * f);
+            sound_out[sound_out_count * 2 + 1] = clamp16(sound_prev_r + dr * f);
             sound_out_count++;
         }
         f += ratio;
     }
-    resample_pos = f;
+    sound_resample_pos = f;
 }
 
 int16_t float_to16(float v)
@@ -102,12 +102,12 @@ void out_sinc(int32_t l, int32_t r, double ratio)
     hist_r[hist_at] = hist_r[hist_at + 16] = (float)r;
     hist_at = (hist_at + 1) & 15;
     const float *hl = hist_l + hist_at, *hr = hist_r + hist_at;
-    double f = resample_pos;
+    double f = sound_resample_pos;
     while (f < 1.0) {
         if (sound_out_count < SOUND_OUT_FRAMES) {
             /* f can sit below 0 only after a state load; use row 0 then */
             int row = f > 0.0 ? (int)(f * 256.0) : 0;
-            const float *k = kernel[row];
+            const float *k = sound_kernel[row];
             float sl = 0.0f, sr = 0.0f;
             for (int j = 0; j < SOUND_KERNEL_TAPS; j++) {
                 sl += k[j] * hl[j];
@@ -119,7 +119,7 @@ void out_sinc(int32_t l, int32_t r, double ratio)
         }
         f += ratio;
     }
-    resample_pos = f;
+    sound_resample_pos = f;
 }
 
 } // namespace
@@ -136,13 +136,13 @@ int32_t *sound_fm_timers(void)
 
 void sound_reset(void)
 {
-    YM_RATE = sound_pal ? 7600489.0 / 144.0 : 7670453.0 / 144.0;
-    PSG_CLOCK = sound_pal ? 3546893.0 / 16.0 : 3579545.0 / 16.0;
-    kernel_rate = 0;
+    sound_ym_rate = sound_pal ? 7600489.0 / 144.0 : 7670453.0 / 144.0;
+    sound_psg_clock = sound_pal ? 3546893.0 / 16.0 : 3579545.0 / 16.0;
+    sound_kernel_rate = 0;
     ym.reset();
     psg_reset();
-    resample_pos = 0;
-    ym_pending = 0;
+    sound_resample_pos = 0;
+    sound_ym_pending = 0;
     sound_out_count = 0;
 }
 
@@ -158,7 +158,7 @@ void ym_write(int port, uint8_t value)
 
 void sound_build_kernel(void)
 {
-    double fc = std::fmin(0.45, sound_out_rate * 0.5 * 0.9 / YM_RATE);
+    double fc = std::fmin(0.45, sound_out_rate * 0.5 * 0.9 / sound_ym_rate);
     for (int r = 0; r < SOUND_KERNEL_ROWS; r++) {
         for (int j = 0; j < SOUND_KERNEL_TAPS; j++) {
             double x = (j - 7) - r / 256.0;
@@ -166,15 +166,15 @@ void sound_build_kernel(void)
             double w = std::fabs(x) < 8.0
                            ? 0.42 + 0.5 * std::cos(M_PI * x / 8.0) + 0.08 * std::cos(2.0 * M_PI * x / 8.0)
                            : 0.0;
-            kernel[r][j] = (float)(w * s);
+            sound_kernel[r][j] = (float)(w * s);
         }
         double sum = 0.0;
         for (int j = 0; j < SOUND_KERNEL_TAPS; j++)
-            sum += kernel[r][j];
+            sum += sound_kernel[r][j];
         for (int j = 0; j < SOUND_KERNEL_TAPS; j++)
-            kernel[r][j] = (float)(kernel[r][j] / sum);
+            sound_kernel[r][j] = (float)(sound_kernel[r][j] / sum);
     }
-    kernel_rate = sound_out_rate;
+    sound_kernel_rate = sound_out_rate;
 }
 
 void sound_advance(int32_t cycles)
@@ -182,12 +182,12 @@ void sound_advance(int32_t cycles)
     /* a rate the device could never report would stall the loops below */
     if (sound_out_rate <= 0)
         return;
-    const double ratio = YM_RATE / sound_out_rate;
-    const double step = PSG_CLOCK / YM_RATE;
+    const double ratio = sound_ym_rate / sound_out_rate;
+    const double step = sound_psg_clock / sound_ym_rate;
     const bool smooth = sound_quality != SOUND_ORIGINAL;
-    ym_pending += cycles / 144.0;
-    while (ym_pending >= 1.0) {
-        ym_pending -= 1.0;
+    sound_ym_pending += cycles / 144.0;
+    while (sound_ym_pending >= 1.0) {
+        sound_ym_pending -= 1.0;
         int32_t fm[2];
         ym.generate(fm);
         ym.count_timers();
@@ -197,12 +197,12 @@ void sound_advance(int32_t cycles)
         if (!smooth) {
             out_linear(l, r, ratio);
         } else {
-            if (kernel_rate != sound_out_rate)
+            if (sound_kernel_rate != sound_out_rate)
                 sound_build_kernel();
             out_sinc(l, r, ratio);
         }
-        resample_pos -= 1.0;
-        prev_l = l;
-        prev_r = r;
+        sound_resample_pos -= 1.0;
+        sound_prev_l = l;
+        sound_prev_r = r;
     }
 }

@@ -40,16 +40,16 @@ extern int32_t sound_quality;
 extern bool sound_pal;
 extern bool sound_fm_enabled, sound_psg_enabled;
 
-extern double YM_RATE;     /* YM2612 samples per second */
-extern double PSG_CLOCK;   /* PSG ticks per second */
+extern double sound_ym_rate;     /* YM2612 samples per second */
+extern double sound_psg_clock;   /* PSG ticks per second */
 extern psg_state psg;
-extern double ym_pending;
-extern double resample_pos;
-extern int32_t prev_l, prev_r;
+extern double sound_ym_pending;
+extern double sound_resample_pos;
+extern int32_t sound_prev_l, sound_prev_r;
 
 enum { SOUND_KERNEL_ROWS = 257, SOUND_KERNEL_TAPS = 16 };
-extern float kernel[SOUND_KERNEL_ROWS][SOUND_KERNEL_TAPS];
-extern int32_t kernel_rate;
+extern float sound_kernel[SOUND_KERNEL_ROWS][SOUND_KERNEL_TAPS];
+extern int32_t sound_kernel_rate;
 
 /* Chips, clocks and resampling position; keeps the filter tails. */
 void sound_reset(void);
@@ -69,7 +69,7 @@ void psg_reset(void);
 /* One YM sample's PSG output: `smooth` averages each square wave over the
 ** sample, otherwise edges fall at the sample. */
 int32_t psg_sample(double step, bool smooth);
-/* Builds `kernel` for `sound_out_rate`. */
+/* Builds `sound_kernel` for `sound_out_rate`. */
 void sound_build_kernel(void);
 
 #endif

@@ -78,10 +78,10 @@ void save_chunk(state_stream *stream)
     le_put32(tail, (uint32_t)timer[0]);
     le_put32(tail + 4, (uint32_t)timer[1]);
     pack_psg(psg, tail + 8);
-    le_put_double(tail + 8 + PSG_RECORD, ym_pending);
-    le_put_double(tail + 16 + PSG_RECORD, resample_pos);
-    le_put32(tail + 24 + PSG_RECORD, (uint32_t)prev_l);
-    le_put32(tail + 28 + PSG_RECORD, (uint32_t)prev_r);
+    le_put_double(tail + 8 + PSG_RECORD, sound_ym_pending);
+    le_put_double(tail + 16 + PSG_RECORD, sound_resample_pos);
+    le_put32(tail + 24 + PSG_RECORD, (uint32_t)sound_prev_l);
+    le_put32(tail + 28 + PSG_RECORD, (uint32_t)sound_prev_r);
     state_io(stream, tail, sizeof tail);
 }
 
@@ -123,10 +123,10 @@ void load_chunk(state_stream *stream)
     t[0] = timer[0];
     t[1] = timer[1];
     psg = p;
-    ym_pending = pending;
-    resample_pos = pos;
-    prev_l = pl;
-    prev_r = pr;
+    sound_ym_pending = pending;
+    sound_resample_pos = pos;
+    sound_prev_l = pl;
+    sound_prev_r = pr;
 }
 
 } // namespace

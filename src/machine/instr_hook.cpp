@@ -22,7 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 
-uint8_t coverage[RECOMP_BITMAP];
+uint8_t instr_coverage[RECOMP_BITMAP];
 uint32_t *pc_profile;
 
 uint8_t verify_pending;
@@ -68,7 +68,7 @@ static void snapshot_take(machine_snapshot *s)
     std::memcpy(s->sram, bus.sram, sizeof s->sram);
     s->sram_mapped = bus.sram_mapped;
     s->sram_dirty = bus.sram_dirty;
-    s->clock_mark = (int64_t)cpu_clock + piece_start - m68ki_remaining_cycles;
+    s->clock_mark = (int64_t)machine_cpu_clock + machine_piece_start - m68ki_remaining_cycles;
     std::memcpy(&s->vdp, &vdp, sizeof vdp);
     std::memcpy(s->io, io, sizeof s->io);
 }
@@ -109,7 +109,8 @@ static void verify_compare(void)
     const machine_snapshot *nat = snap_native;
     uint32_t native_cycles = (uint32_t)(snap_before->remaining - nat->remaining);
     uint32_t interp_cycles =
-        (uint32_t)((int64_t)cpu_clock + piece_start - m68ki_remaining_cycles - snap_before->clock_mark);
+        (uint32_t)((int64_t)machine_cpu_clock + machine_piece_start - m68ki_remaining_cycles -
+                   snap_before->clock_mark);
     if (native_cycles != interp_cycles) {
         verify_report("cycles", native_cycles, interp_cycles);
         return;
@@ -167,10 +168,10 @@ static void verify_begin(uint32_t pc)
         }
     }
     snapshot_take(snap_before);
-    irq_taken = 0;
+    machine_irq_taken = 0;
     int32_t r = recomp_fn[pc / 2](pc);
-    recomp_charged = 0;
-    if (r < 0 || irq_taken) {
+    machine_recomp_charged = 0;
+    if (r < 0 || machine_irq_taken) {
         snapshot_restore(snap_before);
         return;
     }
@@ -180,19 +181,19 @@ static void verify_begin(uint32_t pc)
     verify_start = pc;
     verify_exit = (uint32_t)r & 0xFFFFFF;
     verify_steps = 0;
-    irq_taken = 0;
+    machine_irq_taken = 0;
 }
 
 bool gen_instr_hook(uint32_t pc)
 {
     if (recomp_stretch.on && recomp_stretch_step(pc)) return true;
     if (pc <= RECOMP_ROM_END) {
-        coverage[pc >> 4] |= (uint8_t)(1u << ((pc >> 1) & 7));
+        instr_coverage[pc >> 4] |= (uint8_t)(1u << ((pc >> 1) & 7));
         if (pc_profile) pc_profile[pc / 2] += 1;
     }
     if (machine_opts.verify != 1) return false;
     if (verify_pending == 1) {
-        if (irq_taken) {
+        if (machine_irq_taken) {
             verify_pending = 0;
         } else if (verify_steps++ >= VERIFY_MAX_STEPS) {
             verify_pending = 0;
@@ -204,7 +205,7 @@ bool gen_instr_hook(uint32_t pc)
             verify_compare();
         }
     }
-    if (pc <= RECOMP_ROM_END && recomp_fn[pc / 2] && !recomp_bit(overridden, pc)) verify_begin(pc);
+    if (pc <= RECOMP_ROM_END && recomp_fn[pc / 2] && !recomp_bit(recomp_overridden, pc)) verify_begin(pc);
     return false;
 }
 
@@ -233,9 +234,9 @@ int save_coverage(const char *base)
         std::fclose(f);
         /* A file of any other size is not ours to merge. */
         if (got == RECOMP_BITMAP)
-            for (size_t i = 0; i < RECOMP_BITMAP; i++) coverage[i] |= old[i];
+            for (size_t i = 0; i < RECOMP_BITMAP; i++) instr_coverage[i] |= old[i];
     }
-    return file_replace_bytes(path, coverage, sizeof coverage, nullptr, 0) ? 1 : 0;
+    return file_replace_bytes(path, instr_coverage, sizeof instr_coverage, nullptr, 0) ? 1 : 0;
 }
 
 /* A long of 68000 memory as native routines address it. */

@@ -12,7 +12,7 @@
 #include "recomp.h"
 
 /* One bit per ROM word address that the interpreter executed. */
-extern uint8_t coverage[RECOMP_BITMAP];
+extern uint8_t instr_coverage[RECOMP_BITMAP];
 /* RECOMP_ENTRIES counters, or null while not profiling. */
 extern uint32_t *pc_profile;
 

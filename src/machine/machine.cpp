@@ -23,13 +23,13 @@
 
 machine_options machine_opts = {1, 0, 100};
 
-int line_cycle_base;
-int seg_done;
-int piece_start;
-int recomp_charged;
-int overrun;
-uint64_t cpu_clock;
-uint8_t irq_taken;
+int machine_line_cycle_base;
+int machine_seg_done;
+int machine_piece_start;
+int machine_recomp_charged;
+int machine_overrun;
+uint64_t machine_cpu_clock;
+uint8_t machine_irq_taken;
 
 uint64_t stat_total_cycles;
 uint64_t stat_wait_cycles;
@@ -55,27 +55,27 @@ static void run(int n)
     /* A zero or wild value would stall or race the CPU. */
     if (oc < 100 || oc > 400) machine_set_overclock(oc), oc = machine_opts.overclock;
     int target = oc == 100 ? n : n * oc / 100;
-    seg_done = 0;
-    if (target - overrun <= 0) {
-        overrun -= target;
+    machine_seg_done = 0;
+    if (target - machine_overrun <= 0) {
+        machine_overrun -= target;
     } else {
-        target -= overrun;
+        target -= machine_overrun;
         m68k_set_irq((unsigned)vdp_irq_level());
         if (machine_opts.native == 1 && machine_opts.verify == 0) {
             recomp_run_slice(target);
         } else {
-            piece_start = target;
+            machine_piece_start = target;
             int32_t executed = m68k_execute(target);
-            cpu_clock += (uint64_t)(int64_t)executed;
-            seg_done = executed;
+            machine_cpu_clock += (uint64_t)(int64_t)executed;
+            machine_seg_done = executed;
             m68ki_remaining_cycles = 0;
-            piece_start = 0;
+            machine_piece_start = 0;
         }
-        overrun = seg_done - target;
-        stat_total_cycles += (uint64_t)(int64_t)seg_done;
+        machine_overrun = machine_seg_done - target;
+        stat_total_cycles += (uint64_t)(int64_t)machine_seg_done;
     }
-    seg_done = 0;
-    line_cycle_base += n;
+    machine_seg_done = 0;
+    machine_line_cycle_base += n;
     z80_run(n);
     sound_advance(n);
 }
@@ -88,7 +88,7 @@ void machine_run_frame(uint32_t *pixels, int pitch)
     int lines = pal_machine() ? 313 : 262;
     for (int n = 0; n < lines; n++) {
         vdp.line = n;
-        line_cycle_base = 0;
+        machine_line_cycle_base = 0;
         if (pixels && n < h) vdp_render_line(n, pixels + (size_t)n * (size_t)pitch);
         if (n == h) {
             vdp.vint_pending = 1;
@@ -114,13 +114,13 @@ void machine_run_frame(uint32_t *pixels, int pitch)
 int machine_cycles_in_line(void)
 {
     int oc = machine_opts.overclock > 0 ? machine_opts.overclock : 100;
-    return (piece_start + seg_done - m68ki_remaining_cycles - recomp_charged) * 100 / oc +
-           line_cycle_base;
+    return (machine_piece_start + machine_seg_done - m68ki_remaining_cycles - machine_recomp_charged) * 100 / oc +
+           machine_line_cycle_base;
 }
 
 void machine_int_ack(int level)
 {
-    irq_taken = 1;
+    machine_irq_taken = 1;
     if (level == 4) vdp.hint_pending = 0;
     if (level == 6) vdp.vint_pending = 0;
     m68k_set_irq((unsigned)vdp_irq_level());
@@ -153,13 +153,13 @@ void machine_reset(void)
     m68k_set_cpu_type(1);
     m68k_pulse_reset();
     m68k_execute(1);
-    overrun = 0;
+    machine_overrun = 0;
 }
 
 void machine_state(state_stream *stream)
 {
-    state_io(stream, &cpu_clock, 8);
-    int32_t carried = overrun;
+    state_io(stream, &machine_cpu_clock, 8);
+    int32_t carried = machine_overrun;
     state_io(stream, &carried, 4);
     if (stream->direction == STATE_SAVE || !stream->ok) return;
     /* The carry is what the last slice ran past its target, far below a
@@ -168,12 +168,12 @@ void machine_state(state_stream *stream)
         state_fail(stream);
         return;
     }
-    overrun = carried;
+    machine_overrun = carried;
 }
 
 void (*machine_block_hook)(uint32_t address);
 
-void note_block(uint32_t address, int cycles)
+void machine_note_block(uint32_t address, int cycles)
 {
     static uint32_t last;
     if (machine_block_hook) machine_block_hook(address);

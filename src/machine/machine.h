@@ -33,13 +33,13 @@ enum {
 enum { MACHINE_OVERRUN_MAX = 313 * MACHINE_LINE_CYCLES * 4 };
 
 /* Slice accounting, shared with the native dispatcher. */
-extern int line_cycle_base;
-extern int seg_done;
-extern int piece_start;
-extern int recomp_charged;
-extern int overrun;
-extern uint64_t cpu_clock;
-extern uint8_t irq_taken;
+extern int machine_line_cycle_base;
+extern int machine_seg_done;
+extern int machine_piece_start;
+extern int machine_recomp_charged;
+extern int machine_overrun;
+extern uint64_t machine_cpu_clock;
+extern uint8_t machine_irq_taken;
 
 /* Statistics since program start. */
 extern uint64_t stat_total_cycles;
@@ -58,15 +58,15 @@ int machine_cycles_in_line(void);
 double machine_frame_s(void);
 /* Resets the console; battery RAM, the clock and statistics stay. */
 void machine_reset(void);
-/* The driver's save-state block: cpu_clock, overrun. */
+/* The driver's save-state block: machine_cpu_clock, machine_overrun. */
 void machine_state(state_stream *stream);
 /* Sets the overclock, clamped to 100..400. */
 void machine_set_overclock(int percent);
 
 /* Statistics and motion hook for one executed block (an interpreted
 ** instruction or a native routine) at address that used cycles. */
-void note_block(uint32_t address, int cycles);
-/* Sees every block address note_block is given, when set: the HD
+void machine_note_block(uint32_t address, int cycles);
+/* Sees every block address machine_note_block is given, when set: the HD
 ** renderer's sprite-owner watch (motion_block) registers here at start. */
 extern void (*machine_block_hook)(uint32_t address);
 /* Acknowledges an interrupt with the effects of gen_int_ack, without the

@@ -45,7 +45,7 @@ static uint32_t charge(uint32_t pc)
     uint32_t op = rom_word(pc);
     int c = m68ki_cycles[0][op];
     m68ki_remaining_cycles -= c;
-    recomp_charged = c;
+    machine_recomp_charged = c;
     return op;
 }
 

@@ -2,7 +2,7 @@
 ** The native routine table and the dispatcher of the native path. The
 ** table is flat, one entry per ROM word address, so dispatch is a single
 ** lookup. It holds the version's translated code, then the game patches,
-** then hooks installed at run time; `overridden` marks the hooks so the
+** then hooks installed at run time; `recomp_overridden` marks the hooks so the
 ** verifier leaves them alone and removal can put back what was below.
 */
 #include "recomp.h"
@@ -15,7 +15,7 @@
 #include <cstring>
 
 native_routine recomp_fn[RECOMP_ENTRIES];
-uint8_t overridden[RECOMP_BITMAP];
+uint8_t recomp_overridden[RECOMP_BITMAP];
 
 struct recomp_init_state {
     const game_version *done;
@@ -33,7 +33,7 @@ void recomp_init_state::operator()()
     if (!game || game == done) return;
     done = game;
     std::memset(recomp_fn, 0, sizeof recomp_fn);
-    std::memset(overridden, 0, sizeof overridden);
+    std::memset(recomp_overridden, 0, sizeof recomp_overridden);
     if (game->recomp_tables)
         for (const native_entry *const *t = game->recomp_tables; *t; t++)
             for (const native_entry *e = *t; e->routine; e++)
@@ -64,11 +64,11 @@ bool machine_override(uint32_t address, native_routine routine)
     uint8_t bit = (uint8_t)(1u << ((address >> 1) & 7));
     if (routine) {
         recomp_fn[address / 2] = routine;
-        overridden[address >> 4] |= bit;
+        recomp_overridden[address >> 4] |= bit;
     } else {
         native_routine below = recomp_translated(address);
         recomp_fn[address / 2] = below ? below : patched_fn(address);
-        overridden[address >> 4] &= (uint8_t)~bit;
+        recomp_overridden[address >> 4] &= (uint8_t)~bit;
     }
     return true;
 }
@@ -85,26 +85,26 @@ static int take_interrupt(void)
 void recomp_run_slice(int target)
 {
     m68ki_remaining_cycles = target;
-    piece_start = target;
+    machine_piece_start = target;
     int entry = take_interrupt();
-    seg_done = entry;
-    cpu_clock += (uint64_t)entry;
+    machine_seg_done = entry;
+    machine_cpu_clock += (uint64_t)entry;
     m68ki_remaining_cycles = 0;
-    piece_start = 0;
+    machine_piece_start = 0;
     bool note_interpreted = recomp_no_tables();
 
-    while (seg_done < target) {
+    while (machine_seg_done < target) {
         uint32_t pc = REG_PC & 0xFFFFFF;
         if (pc <= RECOMP_ROM_END && CPU.stop_state == 0 && recomp_fn[pc / 2]) {
-            int budget = target - seg_done;
+            int budget = target - machine_seg_done;
             m68ki_remaining_cycles = budget;
-            piece_start = budget;
+            machine_piece_start = budget;
             bool negative = false;
             for (;;) {
                 int32_t before = m68ki_remaining_cycles;
                 int32_t r = recomp_fn[pc / 2](pc);
                 int32_t used = before - m68ki_remaining_cycles;
-                note_block(pc, used);
+                machine_note_block(pc, used);
                 if (pc_profile) pc_profile[pc / 2] += (uint32_t)used;
                 pc = (uint32_t)r & 0xFFFFFF;
                 REG_PC = pc;
@@ -114,32 +114,33 @@ void recomp_run_slice(int target)
                 }
                 if (pc > RECOMP_ROM_END || !recomp_fn[pc / 2] || m68ki_remaining_cycles <= 0) break;
             }
-            int used = piece_start - m68ki_remaining_cycles;
-            recomp_charged = 0;
+            int used = machine_piece_start - m68ki_remaining_cycles;
+            machine_recomp_charged = 0;
             stat_native_cycles += (uint64_t)(int64_t)used;
-            cpu_clock += (uint64_t)(int64_t)used;
-            seg_done += used;
+            machine_cpu_clock += (uint64_t)(int64_t)used;
+            machine_seg_done += used;
             m68ki_remaining_cycles = 0;
-            piece_start = 0;
+            machine_piece_start = 0;
             if (!negative) continue;
         }
         /* Interpreted up to the next routine, with the results and the
         ** notes of one instruction at a time: the slice cuts of idle loops
         ** and STOP are off, the hook ends the stretch where a step would. */
-        int budget = target - seg_done;
-        piece_start = budget;
+        int budget = target - machine_seg_done;
+        machine_piece_start = budget;
         recomp_stretch = {1, 0, (uint8_t)note_interpreted, 0, pc, budget};
         m68k_slice_cuts = 0;
         int32_t n = m68k_execute(budget);
         m68k_slice_cuts = 1;
         recomp_stretch.on = 0;
         if (note_interpreted && !recomp_stretch.ended)
-            note_block(recomp_stretch.pc, recomp_stretch.started ? recomp_stretch.mark - m68ki_remaining_cycles : n);
+            machine_note_block(recomp_stretch.pc,
+                               recomp_stretch.started ? recomp_stretch.mark - m68ki_remaining_cycles : n);
         stat_interp_cycles += (uint64_t)(int64_t)n;
-        cpu_clock += (uint64_t)(int64_t)n;
-        seg_done += n;
+        machine_cpu_clock += (uint64_t)(int64_t)n;
+        machine_seg_done += n;
         m68ki_remaining_cycles = 0;
-        piece_start = 0;
+        machine_piece_start = 0;
     }
 }
 

@@ -18,7 +18,7 @@ enum { RECOMP_ROM_END = 0x2FFFFF, RECOMP_ENTRIES = 0x180000, RECOMP_BITMAP = 0x3
 /* One routine (or null) per ROM word address, indexed by address / 2. */
 extern native_routine recomp_fn[RECOMP_ENTRIES];
 /* Bit (a >> 1) & 7 of byte a >> 4: the entry holds a run-time hook. */
-extern uint8_t overridden[RECOMP_BITMAP];
+extern uint8_t recomp_overridden[RECOMP_BITMAP];
 
 /* Builds the table for the current version unless it is already built
 ** for it; hooks survive a rebuild for the same version. */
@@ -34,7 +34,7 @@ native_routine recomp_translated(uint32_t address);
 /* True when the version carries no translated code. */
 bool recomp_no_tables(void);
 /* Runs one slice of target scaled cycles on the native path; leaves the
-** cycles executed in seg_done. */
+** cycles executed in machine_seg_done. */
 void recomp_run_slice(int target);
 
 /* The interpreted stretch the native path runs between routines: one
@@ -68,7 +68,7 @@ inline bool recomp_stretch_step(uint32_t pc)
         s.mark = m68ki_initial_cycles;
         return false;
     }
-    if (s.note) note_block(s.pc, s.mark - m68ki_remaining_cycles);
+    if (s.note) machine_note_block(s.pc, s.mark - m68ki_remaining_cycles);
     const m68k_cpu_state &c = m68ki_cpu;
     if ((pc <= RECOMP_ROM_END && recomp_fn[pc / 2]) || c.stop_state || c.nmi_pending || c.irq_level > c.int_mask) {
         s.ended = 1;

@@ -1,8 +1,8 @@
 /*
 ** The widescreen routine overrides. The game streams only the 40 map
 ** columns it shows into its scroll planes; in widescreen five of its map
-** routines are replaced by native ones that stream `pad` more cells at each
-** side. Each override works on the game's map layer record (A3), writes
+** routines are replaced by native ones that stream `widescreen_pad` more
+** cells at each side. Each override works on the game's map layer record (A3), writes
 ** the plane through the VDP ports, charges one lump of cycles and returns
 ** as the game's RTS would. Also owns the patch parameters widescreen sets
 ** and the VDP's per-frame side mask.
@@ -17,7 +17,7 @@
 #include "rom.h"
 #include "vdp.h"
 
-int pad;
+int widescreen_pad;
 
 /* Offsets of the map layer record. */
 enum : uint32_t {
@@ -66,7 +66,7 @@ static void plane_write(uint32_t a, uint32_t v)
     bus_write16(0xC00000, v & 0xFFFF);
 }
 
-uint16_t map_cell(uint32_t layer, int x, int y)
+uint16_t widescreen_map_cell(uint32_t layer, int x, int y)
 {
     int w = field_s(layer, L_WIDTH), h = field_s(layer, L_HEIGHT);
     if (w >= 1 && w <= 40) {
@@ -84,18 +84,20 @@ uint16_t map_cell(uint32_t layer, int x, int y)
     return (uint16_t)nat_read16(a);
 }
 
-void draw_column(uint32_t layer, int mx, int pc)
+/* Map column mx into plane column pc, over the rows the picture shows. */
+static void draw_column(uint32_t layer, int mx, int pc)
 {
     int y0 = field_s(layer, L_MAP_ROW);
     uint32_t nt = field_u(layer, L_NAME_TABLE), p = field_u(layer, L_PLANE_POS);
     int rows = visible_rows();
     for (int i = 0; i <= rows; i++) {
         uint32_t cell = ((((p >> 7) + (uint32_t)i) * 64) & 0x7C0) | ((uint32_t)pc & 0x3F);
-        plane_write(nt + cell * 2, map_cell(layer, mx, y0 + i));
+        plane_write(nt + cell * 2, widescreen_map_cell(layer, mx, y0 + i));
     }
 }
 
-void interrupt_mask_after_vdp_access(void)
+/* The interrupt mask back at 1, as the game leaves it after its VDP access. */
+static void interrupt_mask_after_vdp_access(void)
 {
     m68ki_set_sr((m68ki_get_sr() & 0xF8FF) | 0x0100);
 }
@@ -120,7 +122,7 @@ static inline uint32_t layer_reg(void)
     return m68ki_cpu.da_regs[11];
 }
 
-int32_t scroll_column(uint32_t pc)
+int32_t widescreen_scroll_column(uint32_t pc)
 {
     (void)pc;
     uint32_t layer = layer_reg();
@@ -133,14 +135,14 @@ int32_t scroll_column(uint32_t pc)
         x2 = x + 1;
         if (x + 1 >= w) x2 -= w;
         p2 = (p & 0xF80) | ((p + 2) & 0x7E);
-        mcol = x2 + 40 + pad;
-        pcol = (int)((p2 & 0x7E) >> 1) + 40 + pad;
+        mcol = x2 + 40 + widescreen_pad;
+        pcol = (int)((p2 & 0x7E) >> 1) + 40 + widescreen_pad;
     } else {
         field_set(layer, L_STEP_X, (uint32_t)(s + 1));
         x2 = (x <= 0 ? x + w : x) - 1;
         p2 = (p & 0xF80) | ((p + 0x7E) & 0x7E);
-        mcol = x2 - pad;
-        pcol = (int)((p2 & 0x7E) >> 1) - pad;
+        mcol = x2 - widescreen_pad;
+        pcol = (int)((p2 & 0x7E) >> 1) - widescreen_pad;
     }
     field_set(layer, L_MAP_COL, (uint32_t)x2);
     field_set(layer, L_PLANE_POS, p2);
@@ -156,7 +158,7 @@ int32_t scroll_column(uint32_t pc)
     return finish(true, COST_COLUMN, false);
 }
 
-int32_t scroll_row(uint32_t pc)
+int32_t widescreen_scroll_row(uint32_t pc)
 {
     (void)pc;
     uint32_t layer = layer_reg();
@@ -185,11 +187,11 @@ int32_t scroll_row(uint32_t pc)
     int x0 = field_s(layer, L_MAP_COL);
     int c0 = (int)((p2 & 0x7E) >> 1);
     uint32_t nt = field_u(layer, L_NAME_TABLE);
-    for (int i = -pad; i <= pad + 40; i++) {
+    for (int i = -widescreen_pad; i <= widescreen_pad + 40; i++) {
         uint32_t cell = ((uint32_t)(c0 + i) & 0x3F) | ((plane_row & 0x1F) << 6);
-        plane_write(nt + cell * 2, map_cell(layer, x0 + i, map_row));
+        plane_write(nt + cell * 2, widescreen_map_cell(layer, x0 + i, map_row));
     }
-    return finish(true, COST_ROW + COST_ROW_PER_PAD * pad, false);
+    return finish(true, COST_ROW + COST_ROW_PER_PAD * widescreen_pad, false);
 }
 
 /* Blank cells over the widened window of a plane at name table nt. */
@@ -197,11 +199,11 @@ static void blank_window(uint32_t nt)
 {
     int rows = visible_rows();
     for (int i = 0; i <= rows; i++)
-        for (int c = -pad; c <= pad + 40; c++)
+        for (int c = -widescreen_pad; c <= widescreen_pad + 40; c++)
             plane_write(nt + (((uint32_t)(2 * c)) & 0x7E) + (uint32_t)i * 128, WIDE_BLANK_CELL);
 }
 
-int32_t init_layer(uint32_t pc)
+int32_t widescreen_init_layer(uint32_t pc)
 {
     (void)pc;
     uint32_t layer = layer_reg();
@@ -228,27 +230,27 @@ int32_t init_layer(uint32_t pc)
         for (int i = 0; i < 32; i++)
             for (int j = 0; j < 64; j++) {
                 int x = w == 64 ? (x0 + j) % 64 : x0 + j;
-                plane_write(nt + (uint32_t)i * 128 + (uint32_t)j * 2, map_cell(layer, x, y0 + i));
+                plane_write(nt + (uint32_t)i * 128 + (uint32_t)j * 2, widescreen_map_cell(layer, x, y0 + i));
             }
     } else {
         int rows = visible_rows();
         for (int i = 0; i <= rows; i++)
-            for (int c = -pad; c <= pad + 40; c++) {
+            for (int c = -widescreen_pad; c <= widescreen_pad + 40; c++) {
                 uint32_t cell = ((uint32_t)c & 0x3F) | ((uint32_t)i << 6);
-                plane_write(nt + cell * 2, map_cell(layer, x0 + c, y0 + i));
+                plane_write(nt + cell * 2, widescreen_map_cell(layer, x0 + c, y0 + i));
             }
     }
     return finish(true, COST_INIT, true);
 }
 
-int32_t clear_plane_at(uint32_t pc)
+int32_t widescreen_clear_plane_at(uint32_t pc)
 {
     (void)pc;
     blank_window(m68ki_cpu.da_regs[0] & 0xFFFF);
     return finish(false, COST_CLEAR, true);
 }
 
-int32_t redraw_rect(uint32_t pc)
+int32_t widescreen_redraw_rect(uint32_t pc)
 {
     uint32_t layer = layer_reg();
     if (nat_read8(layer + L_FLAGS) & 2) {
@@ -263,12 +265,12 @@ int32_t redraw_rect(uint32_t pc)
     int cols = (int)(d[3] & 0xFFFF) + 1;
     int rows = (int)(d[4] & 0xFFFF) + 1;
     uint32_t stride = field_u(layer, L_WIDTH);
-    if (x < -pad) {
-        cols += x + pad;
-        src += (uint32_t)(-pad - x) * 2;
-        x = -pad;
+    if (x < -widescreen_pad) {
+        cols += x + widescreen_pad;
+        src += (uint32_t)(-widescreen_pad - x) * 2;
+        x = -widescreen_pad;
     }
-    if (cols > pad - x + 42) cols = pad - x + 42;
+    if (cols > widescreen_pad - x + 42) cols = widescreen_pad - x + 42;
     if (y < 0) {
         rows += y;
         src += (uint32_t)(-y) << (field_u(layer, L_ROW_SHIFT) & 31);
@@ -304,14 +306,15 @@ void widescreen_patches(int extra)
         extra = 0;
         vdp_opts.widescreen = 0;
     }
-    pad = (extra + 7) / 8;
-    if (pad > 11) pad = 11;
+    widescreen_pad = (extra + 7) / 8;
+    if (widescreen_pad > 11) widescreen_pad = 11;
     patch_cull_left = extra;
     patch_cam_margin = extra;
     patch_cull_widen = extra + (extra < 63 ? extra : 63);
     if (!game) return;
-    static const native_routine overrides[5] = {scroll_column, scroll_row, init_layer, clear_plane_at,
-                                                redraw_rect};
+    static const native_routine overrides[5] = {widescreen_scroll_column, widescreen_scroll_row,
+                                                widescreen_init_layer, widescreen_clear_plane_at,
+                                                widescreen_redraw_rect};
     for (int i = 0; i < 5; i++)
         if (uint32_t a = game->addresses[ADDR_WIDESCREEN_FIRST + i]) /* 0: no routine known */
             machine_override(a, extra > 0 ? overrides[i] : nullptr);

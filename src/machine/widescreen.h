@@ -1,7 +1,7 @@
 /*
 ** Widescreen routine overrides: the game's five map-streaming routines,
-** redone natively over a window `pad` cells wider at each side, installed
-** while the picture is wider than 320 pixels. Also sets the culling and
+** redone natively over a window `widescreen_pad` cells wider at each side,
+** installed while the picture is wider than 320 pixels. Also sets the culling and
 ** camera parameters of the game patches and the VDP's side mask per frame.
 */
 #ifndef SV_WIDESCREEN_H
@@ -10,7 +10,7 @@
 #include <cstdint>
 
 /* Cells streamed past the game's window at each side. */
-extern int pad;
+extern int widescreen_pad;
 
 /* Blank name-table entry. */
 enum { WIDE_BLANK_CELL = 0x780 };
@@ -24,15 +24,14 @@ void widescreen_patches(int extra);
 void widescreen_frame(void);
 
 /* The overrides (native routine contract), entered with A3 = map layer. */
-int32_t scroll_column(uint32_t pc);
-int32_t scroll_row(uint32_t pc);
-int32_t init_layer(uint32_t pc);
-int32_t clear_plane_at(uint32_t pc);
-int32_t redraw_rect(uint32_t pc);
+int32_t widescreen_scroll_column(uint32_t pc);
+int32_t widescreen_scroll_row(uint32_t pc);
+int32_t widescreen_init_layer(uint32_t pc);
+int32_t widescreen_clear_plane_at(uint32_t pc);
+int32_t widescreen_redraw_rect(uint32_t pc);
 
-/* Helpers on the map layer record at work-RAM address layer. */
-uint16_t map_cell(uint32_t layer, int x, int y);
-void draw_column(uint32_t layer, int mx, int pc);
-void interrupt_mask_after_vdp_access(void);
+/* The name-table entry of map cell (x, y) of the map layer record at
+** work-RAM address layer. */
+uint16_t widescreen_map_cell(uint32_t layer, int x, int y);
 
 #endif

@@ -11,16 +11,11 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "io.h"  /* the pad word and its bits */
+
 enum input_action {
     INPUT_UP, INPUT_DOWN, INPUT_LEFT, INPUT_RIGHT, INPUT_A, INPUT_B, INPUT_C,
     INPUT_START, INPUT_REWIND, INPUT_MENU, INPUT_FAST, INPUT_ACTION_COUNT
-};
-
-/* Bit set = pressed. */
-typedef uint16_t pad_bits;
-enum {
-    PAD_UP = 0x01, PAD_DOWN = 0x02, PAD_LEFT = 0x04, PAD_RIGHT = 0x08,
-    PAD_B = 0x10, PAD_C = 0x20, PAD_A = 0x40, PAD_START = 0x80
 };
 
 enum { PADS_MAX = 8 };

@@ -24,7 +24,7 @@ enum { SLOT_DIR_SIZE = 1100, SLOT_PATH_SIZE = 1200, THUMB_MAX_W = 256, THUMB_MAX
 static char dir[SLOT_DIR_SIZE] = "states";
 static const uint8_t thumb_magic[4] = {'T', 'H', 'M', 'B'};
 
-bool savestate_init(const char *base)
+bool slot_init(const char *base)
 {
     int k = base ? std::snprintf(dir, sizeof dir, "%sstates", base) : -1;
     if (k >= 0 && (size_t)k < sizeof dir) return true;
@@ -112,7 +112,7 @@ static void write_thumbnail(const char *path, const uint32_t *pixels, int width,
     std::free(body);
 }
 
-bool savestate_save(int slot, const uint32_t *pixels, int width, int height, int stride)
+bool slot_save(int slot, const uint32_t *pixels, int width, int height, int stride)
 {
     static uint8_t buf[STATE_BUFFER_SIZE];
     size_t n = state_save(buf, sizeof buf);
@@ -126,7 +126,7 @@ bool savestate_save(int slot, const uint32_t *pixels, int width, int height, int
     return true;
 }
 
-bool savestate_load(int slot)
+bool slot_load(int slot)
 {
     static uint8_t buf[STATE_BUFFER_SIZE];
     char path[SLOT_PATH_SIZE];
@@ -168,7 +168,7 @@ static uint32_t *read_thumbnail(const char *path, int32_t *width, int32_t *heigh
     return pixels;
 }
 
-bool savestate_info(int slot, slot_info *info)
+bool slot_read_info(int slot, slot_info *info)
 {
     *info = slot_info{};
     char path[SLOT_PATH_SIZE];
@@ -181,7 +181,7 @@ bool savestate_info(int slot, slot_info *info)
     return true;
 }
 
-void savestate_info_free(slot_info *info)
+void slot_info_free(slot_info *info)
 {
     std::free(info->pixels);
     info->pixels = nullptr;

@@ -32,7 +32,7 @@ static uint32_t start_call(void)
     REG_PC = c.address & 0xFFFFFF;
     ost.running = 1;
     ost.current = c;
-    ost.call_began = cpu_clock;
+    ost.call_began = machine_cpu_clock;
     return REG_PC;
 }
 
@@ -69,7 +69,7 @@ void ost_command(uint16_t word)
 
 void ost_frame(void)
 {
-    if (ost.started && ost.running && cpu_clock - ost.call_began > (uint64_t)OST_CALL_LIMIT) {
+    if (ost.started && ost.running && machine_cpu_clock - ost.call_began > (uint64_t)OST_CALL_LIMIT) {
         /* A routine that never returns would hold the queue forever. */
         std::fprintf(stderr, "sound driver call %06X with D0 %04X did not return; dropped\n",
                      (unsigned)ost.current.address, (unsigned)ost.current.d0);

@@ -44,7 +44,7 @@ struct ost_state {
     uint8_t running;              /* a call is executing */
     uint8_t started;              /* between ost_start and ost_end */
     driver_call current;          /* the call running or run last */
-    uint64_t call_began;          /* cpu_clock when it began */
+    uint64_t call_began;          /* machine_cpu_clock when it began */
 };
 extern ost_state ost;
 

@@ -69,14 +69,14 @@ const reader_case readers[] = {
          return downloads_folder_for("/home/someone", (b + "user-dirs.dirs").c_str(), out, sizeof out) &&
                 std::strcmp(out, "/home/someone/Downloads") == 0;
      }},
-    {"slot state", "states/slot1.state", [](const std::string &) { return !savestate_load(1); }},
+    {"slot state", "states/slot1.state", [](const std::string &) { return !slot_load(1); }},
     {"slot thumbnail", "states/slot1.thumb",
      [](const std::string &b) {
          FILE *f = std::fopen((b + "states/slot1.state").c_str(), "wb");
          if (f) std::fclose(f);
          slot_info info;
-         bool ok = savestate_info(1, &info) && !info.pixels;
-         savestate_info_free(&info);
+         bool ok = slot_read_info(1, &info) && !info.pixels;
+         slot_info_free(&info);
          return ok;
      }},
     {"save.srm", "save.srm",
@@ -116,7 +116,7 @@ TEST(HostileFiles, EveryReaderRefusesFifosAndFolders)
             int result = run_apart([&] {
                 settings = initial_settings;
                 settings_set_base(base.c_str());
-                savestate_init(base.c_str());
+                slot_init(base.c_str());
                 game = game_version_by_id("us");
                 return r.refused(base);
             });

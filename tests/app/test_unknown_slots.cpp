@@ -21,7 +21,8 @@ namespace {
 int installed_routines(void)
 {
     int n = 0;
-    for (uint32_t a = 0; a <= RECOMP_ROM_END; a += 2) n += recomp_fn[a / 2] != nullptr || recomp_bit(overridden, a);
+    for (uint32_t a = 0; a <= RECOMP_ROM_END; a += 2)
+        n += recomp_fn[a / 2] != nullptr || recomp_bit(recomp_overridden, a);
     return n;
 }
 

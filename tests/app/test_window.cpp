@@ -65,7 +65,7 @@ struct WindowTest : ::testing::Test {
         dir = std::string(tmpl) + "/";
         settings_file = dir + "settings.ini";
         settings_set_base(dir.c_str());
-        savestate_init(base_dir);
+        slot_init(base_dir);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
         ASSERT_EQ(bus_load_rom(SV_CART_DIR "/sandveil-test-us.bin"), nullptr);
         settings.rewind = 1;
@@ -140,18 +140,18 @@ TEST_F(WindowTest, SaveAndLoadSlotsWithTheirTitles)
     ASSERT_TRUE(step());
     EXPECT_EQ(title(), "Sandveil - Saved to slot 3");
     slot_info info{};
-    EXPECT_TRUE(savestate_info(3, &info));
-    savestate_info_free(&info);
-    uint64_t one_frame_after = cpu_clock;
+    EXPECT_TRUE(slot_read_info(3, &info));
+    slot_info_free(&info);
+    uint64_t one_frame_after = machine_cpu_clock;
 
     for (int i = 0; i < 5; i++)
         ASSERT_TRUE(step());
-    ASSERT_NE(cpu_clock, one_frame_after);
+    ASSERT_NE(machine_cpu_clock, one_frame_after);
     press(SDLK_F4);
     ASSERT_TRUE(step());
     EXPECT_EQ(title(), "Sandveil - Loaded slot 3");
     /* loaded before the step's frame: the same frame as after the save */
-    EXPECT_EQ(cpu_clock, one_frame_after);
+    EXPECT_EQ(machine_cpu_clock, one_frame_after);
 
     settings.state_slot = 5;
     press(SDLK_F4);
@@ -163,8 +163,8 @@ TEST_F(WindowTest, SaveAndLoadSlotsWithTheirTitles)
     press(SDLK_F2, true);
     press(SDLK_F4, true);
     ASSERT_TRUE(step());
-    EXPECT_FALSE(savestate_info(4, &info));
-    savestate_info_free(&info);
+    EXPECT_FALSE(slot_read_info(4, &info));
+    slot_info_free(&info);
     EXPECT_EQ(title(), "Sandveil - Slot 5 is empty or from another version");
 }
 

@@ -156,7 +156,7 @@ TEST(PngWrite, StoredBlocksSplitAt65535)
     for (auto &c : cases) {
         std::string p = temp_path("raw.png");
         bytes data(c.len, 0x5A);
-        ASSERT_EQ(write_raw(p.c_str(), data.data(), data.size(), 1, 1, 2), 0);
+        ASSERT_EQ(png_write_raw(p.c_str(), data.data(), data.size(), 1, 1, 2), 0);
         bytes f = slurp(p);
         const uint8_t *z = f.data() + 8 + 25 + 8;
         size_t off = 2;

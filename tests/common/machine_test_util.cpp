@@ -17,9 +17,9 @@
 static void drop_hooks(void)
 {
     for (uint32_t a = 0; a <= RECOMP_ROM_END; a += 16)
-        if (overridden[a >> 4])
+        if (recomp_overridden[a >> 4])
             for (uint32_t b = a; b < a + 16; b += 2)
-                if (recomp_bit(overridden, b)) machine_override(b, nullptr);
+                if (recomp_bit(recomp_overridden, b)) machine_override(b, nullptr);
 }
 
 bool machine_test_boot(const char *id)
@@ -34,8 +34,8 @@ bool machine_test_boot(const char *id)
     std::memset(m68ki_cpu.da_regs, 0, sizeof m68ki_cpu.da_regs);
     machine_reset();
     /* The resampler's last samples outlive a reset too. */
-    prev_l = prev_r = 0;
-    cpu_clock = 0;
+    sound_prev_l = sound_prev_r = 0;
+    machine_cpu_clock = 0;
     return true;
 }
 

@@ -79,7 +79,7 @@ inline void fresh(int quality = SOUND_ORIGINAL)
     sound_quality = quality;
     sound_fm_enabled = sound_psg_enabled = true;
     sound_reset();
-    prev_l = prev_r = 0;
+    sound_prev_l = sound_prev_r = 0;
 }
 
 } // namespace sound_test

@@ -49,7 +49,7 @@ TEST(Sound, FramesPerEmulatedFrame)
         }
         EXPECT_GT(counts[c.most - c.lo], frames / 2);
         // No drift: the frames add up to the output rate times the time run.
-        double expected = frames * c.lines * 488.0 / 144.0 / YM_RATE * 48000.0;
+        double expected = frames * c.lines * 488.0 / 144.0 / sound_ym_rate * 48000.0;
         EXPECT_NEAR((double)total, expected, 1.5);
     }
     sound_pal = false;
@@ -62,17 +62,17 @@ TEST(Sound, KernelRowsSumToOneAndPeakAtTheirPhase)
         fresh(SOUND_CLEAN);
         sound_out_rate = rate;
         sound_advance(144);  // the first smooth sample builds the filter
-        ASSERT_EQ(kernel_rate, rate);
+        ASSERT_EQ(sound_kernel_rate, rate);
         for (int r = 0; r < SOUND_KERNEL_ROWS; r++) {
             double sum = 0;
-            for (float k : kernel[r]) sum += k;
+            for (float k : sound_kernel[r]) sum += k;
             EXPECT_NEAR(sum, 1.0, 1e-6) << rate << " row " << r;
         }
         // Row 0 is centred on tap 7, row 128 half-way between 7 and 8.
-        const float *k0 = kernel[0];
+        const float *k0 = sound_kernel[0];
         EXPECT_EQ(std::max_element(k0, k0 + 16) - k0, 7) << rate;
-        EXPECT_NEAR(kernel[128][7], kernel[128][8], 1e-6) << rate;
-        EXPECT_GT(kernel[128][7], kernel[128][6]) << rate;
+        EXPECT_NEAR(sound_kernel[128][7], sound_kernel[128][8], 1e-6) << rate;
+        EXPECT_GT(sound_kernel[128][7], sound_kernel[128][6]) << rate;
     }
     sound_out_rate = 48000;
 }
@@ -118,7 +118,7 @@ TEST(Sound, OutputLevels)
             ASSERT_NEAR(sound_out[i * 2], c.left, slack) << c.name << " frame " << i;
             ASSERT_NEAR(sound_out[i * 2 + 1], c.right, slack) << c.name << " frame " << i;
         }
-        EXPECT_EQ(prev_l, c.quality ? 2 * c.left : c.left) << c.name;
+        EXPECT_EQ(sound_prev_l, c.quality ? 2 * c.left : c.left) << c.name;
     }
     sound_fm_enabled = sound_psg_enabled = true;
 }
@@ -253,7 +253,7 @@ TEST(Sound, SmoothToneStaysInRangeAndAveragesOut)
         double sum = 0;
         const int n = 20000;
         for (int i = 0; i < n; i++) {
-            int32_t v = psg_sample(PSG_CLOCK / YM_RATE, true);
+            int32_t v = psg_sample(sound_psg_clock / sound_ym_rate, true);
             ASSERT_LE(std::abs(v), 4000) << period;
             sum += v;
         }
@@ -308,10 +308,10 @@ TEST(Sound, ShortSlicesCarryTheirFraction)
     fresh();
     sound_advance(100);
     EXPECT_EQ(sound_out_count, 0);
-    EXPECT_DOUBLE_EQ(ym_pending, 100 / 144.0);
+    EXPECT_DOUBLE_EQ(sound_ym_pending, 100 / 144.0);
     sound_advance(44);
     EXPECT_EQ(sound_out_count, 1);  // position 0 lies on the first sample
-    EXPECT_DOUBLE_EQ(ym_pending, 0.0);
+    EXPECT_DOUBLE_EQ(sound_ym_pending, 0.0);
 }
 
 TEST(Sound, FullBufferStopsFillingWithoutDrift)
@@ -323,23 +323,23 @@ TEST(Sound, FullBufferStopsFillingWithoutDrift)
     EXPECT_EQ(sound_out_count, SOUND_OUT_FRAMES);
     // The position advanced all the same: the next frames start in step
     // with a machine that never overflowed.
-    double pos = resample_pos;
+    double pos = sound_resample_pos;
     fresh();
     for (int f = 0; f < 6; f++) run_frame(262, false);
-    EXPECT_DOUBLE_EQ(resample_pos, pos);
+    EXPECT_DOUBLE_EQ(sound_resample_pos, pos);
 }
 
 TEST(Sound, PalClocksTakeEffectAtReset)
 {
     fresh();
     sound_pal = true;
-    EXPECT_DOUBLE_EQ(YM_RATE, 7670453.0 / 144);
+    EXPECT_DOUBLE_EQ(sound_ym_rate, 7670453.0 / 144);
     sound_reset();
-    EXPECT_DOUBLE_EQ(YM_RATE, 7600489.0 / 144);
-    EXPECT_DOUBLE_EQ(PSG_CLOCK, 3546893.0 / 16);
+    EXPECT_DOUBLE_EQ(sound_ym_rate, 7600489.0 / 144);
+    EXPECT_DOUBLE_EQ(sound_psg_clock, 3546893.0 / 16);
     sound_pal = false;
     sound_reset();
-    EXPECT_DOUBLE_EQ(PSG_CLOCK, 3579545.0 / 16);
+    EXPECT_DOUBLE_EQ(sound_psg_clock, 3579545.0 / 16);
 }
 
 // Hann-windowed DFT magnitude at frequency f.
@@ -379,8 +379,8 @@ TEST(Sound, FmAndPsgTonesAtTheirFrequencies)
         const int fnum = 1081, block = 4, period = 100;
         fm_tone(0, fnum, block);
         psg_tone(0, period, 2);
-        const double fm_hz = fnum * std::pow(2.0, block - 1) * YM_RATE / 1048576.0;
-        const double psg_hz = PSG_CLOCK / (2.0 * period);
+        const double fm_hz = fnum * std::pow(2.0, block - 1) * sound_ym_rate / 1048576.0;
+        const double psg_hz = sound_psg_clock / (2.0 * period);
         std::vector<double> x;
         for (int f = 0; f < 20; f++) {
             run_frame();

@@ -88,12 +88,12 @@ TEST(SoundState, ChunkLayout)
     EXPECT_EQ((int32_t)le32(c, p + 68), psg.latch);
     EXPECT_EQ(c[p + 72] | c[p + 73] << 8, 4000);        // volume table
     EXPECT_EQ(c[p + 72 + 20] | c[p + 73 + 20] << 8, 399);
-    EXPECT_EQ(get_double(c, 116 + n), ym_pending);
-    EXPECT_GT(ym_pending, 0);
-    EXPECT_EQ(get_double(c, 124 + n), resample_pos);
-    EXPECT_EQ((int32_t)le32(c, 132 + n), prev_l);
-    EXPECT_EQ((int32_t)le32(c, 136 + n), prev_r);
-    EXPECT_NE(prev_l, 0);
+    EXPECT_EQ(get_double(c, 116 + n), sound_ym_pending);
+    EXPECT_GT(sound_ym_pending, 0);
+    EXPECT_EQ(get_double(c, 124 + n), sound_resample_pos);
+    EXPECT_EQ((int32_t)le32(c, 132 + n), sound_prev_l);
+    EXPECT_EQ((int32_t)le32(c, 136 + n), sound_prev_r);
+    EXPECT_NE(sound_prev_l, 0);
 }
 
 TEST(SoundState, SaveLoadSaveIsIdenticalAndContinuesExactly)

@@ -59,12 +59,12 @@ TEST(ProductVersions, UnknownAddressSlotsInstallNoRoutine)
         vdp_opts.widescreen = 52;
         widescreen_patches(52);
         EXPECT_EQ(vdp_opts.widescreen, 0);
-        EXPECT_EQ(pad, 0);
+        EXPECT_EQ(widescreen_pad, 0);
         EXPECT_EQ(patch_cull_left, 0);
         EXPECT_EQ(patched_fn(0), nullptr);
         EXPECT_FALSE(machine_override(0, sprite_cull));
         for (uint32_t a = 0; a <= RECOMP_ROM_END; a += 2)
-            if (recomp_fn[a / 2] || recomp_bit(overridden, a)) {
+            if (recomp_fn[a / 2] || recomp_bit(recomp_overridden, a)) {
                 ADD_FAILURE() << "routine at " << a;
                 break;
             }

@@ -91,8 +91,8 @@ TEST(CartSound, FmAndPsgTonesPeakAtTheirPitches)
         mono.push_back((wav[i] + wav[i + 1]) / 2.0);
     double rate = sound_out_rate;
     /* The cartridge's values: FM block 4, F-number 617; PSG period 254. */
-    double fm = 617 * 8 * YM_RATE / 1048576.0;
-    double psg_hz = PSG_CLOCK / (2.0 * 254);  // ticks of clock / 16; a square wave of two half periods
+    double fm = 617 * 8 * sound_ym_rate / 1048576.0;
+    double psg_hz = sound_psg_clock / (2.0 * 254);  // ticks of clock / 16; a square wave of two half periods
     double fm_p = power_at(mono, fm, rate), psg_p = power_at(mono, psg_hz, rate);
     for (double off : {180.0, 330.0, 520.0, 700.0}) {
         double p = power_at(mono, off, rate);

@@ -62,13 +62,13 @@ TEST_F(Machine, LinesPerFrameAndClockAdvance)
         EXPECT_EQ(sound_pal, c.lines == 313);
         EXPECT_DOUBLE_EQ(machine_frame_s(), c.period);
         for (int f = 0; f < 3; f++) {
-            uint64_t clock = cpu_clock;
-            int before = overrun;
+            uint64_t clock = machine_cpu_clock;
+            int before = machine_overrun;
             machine_run_frame(nullptr, 0);
             EXPECT_EQ(vdp.line, c.lines - 1);
             /* Every cycle of the frame ran, give or take the carried overrun. */
-            EXPECT_EQ((int64_t)(cpu_clock - clock), (int64_t)c.lines * 488 + overrun - before);
-            EXPECT_GE(overrun, 0);
+            EXPECT_EQ((int64_t)(machine_cpu_clock - clock), (int64_t)c.lines * 488 + machine_overrun - before);
+            EXPECT_GE(machine_overrun, 0);
         }
     }
     const game_version *saved = game;
@@ -139,8 +139,8 @@ TEST_F(Machine, OverrunSuspendsTheCpuButNotTheConsole)
         machine_run_frame(nullptr, 0);
         marks.clear();
         charge_once = c.charge;
-        uint64_t clock = cpu_clock;
-        int before = overrun;
+        uint64_t clock = machine_cpu_clock;
+        int before = machine_overrun;
         int sound_before = sound_out_count;
         machine_run_frame(nullptr, 0);
         ASSERT_GE(marks.size(), 2u);
@@ -153,7 +153,7 @@ TEST_F(Machine, OverrunSuspendsTheCpuButNotTheConsole)
         if (c.charge >= 488) {
             EXPECT_GE(marks[1].line - marks[0].line, c.charge / 488 - 1);
         }
-        EXPECT_EQ((int64_t)(cpu_clock - clock), 262 * 488 + overrun - before);
+        EXPECT_EQ((int64_t)(machine_cpu_clock - clock), 262 * 488 + machine_overrun - before);
         EXPECT_EQ(sound_out_count, sound_before); /* the sound chips kept time */
     }
 }
@@ -168,13 +168,13 @@ TEST_F(Machine, OverclockScalesOnlyTheCpu)
         EXPECT_EQ(machine_opts.overclock, c.used);
         machine_run_frame(nullptr, 0);
         ASSERT_TRUE(machine_override(game->addresses[ADDR_IDLE_FIRST], watch_idle));
-        uint64_t clock = cpu_clock;
-        int before = overrun;
+        uint64_t clock = machine_cpu_clock;
+        int before = machine_overrun;
         int64_t scaled = 0;
         for (int n = 0; n < 262; n++) scaled += 404 * c.used / 100 + 84 * c.used / 100;
         marks.clear();
         machine_run_frame(nullptr, 0);
-        EXPECT_EQ((int64_t)(cpu_clock - clock), scaled + overrun - before);
+        EXPECT_EQ((int64_t)(machine_cpu_clock - clock), scaled + machine_overrun - before);
         int lo = 1 << 30, hi = -1;
         for (auto &m : marks) lo = std::min(lo, m.in_line), hi = std::max(hi, m.in_line);
         EXPECT_GE(lo, 0);
@@ -186,20 +186,20 @@ TEST_F(Machine, OverclockScalesOnlyTheCpu)
 TEST_F(Machine, StateBlockIsClockThenOverrun)
 {
     ASSERT_TRUE(machine_test_boot("us"));
-    cpu_clock = 0x0102030405060708ull;
-    overrun = -2;
+    machine_cpu_clock = 0x0102030405060708ull;
+    machine_overrun = -2;
     uint8_t buf[16] = {};
     state_stream out = {buf, 0, sizeof buf, STATE_SAVE, 1};
     machine_state(&out);
     ASSERT_EQ(out.position, 12u);
     const uint8_t want[12] = {8, 7, 6, 5, 4, 3, 2, 1, 0xFE, 0xFF, 0xFF, 0xFF};
     EXPECT_EQ(std::memcmp(buf, want, 12), 0);
-    cpu_clock = 0;
-    overrun = 0;
+    machine_cpu_clock = 0;
+    machine_overrun = 0;
     state_stream in = {buf, 0, sizeof buf, STATE_LOAD, 1};
     machine_state(&in);
-    EXPECT_EQ(cpu_clock, 0x0102030405060708ull);
-    EXPECT_EQ(overrun, -2);
+    EXPECT_EQ(machine_cpu_clock, 0x0102030405060708ull);
+    EXPECT_EQ(machine_overrun, -2);
     state_stream tight = {buf, 0, 11, STATE_LOAD, 1};
     machine_state(&tight);
     EXPECT_EQ(tight.ok, 0);
@@ -213,11 +213,11 @@ TEST_F(Machine, ResetClearsTheConsoleButKeepsBatteryRamAndClock)
     EXPECT_NE(bus.sram[0], 0xFF);
     EXPECT_EQ(bus.z80_reset, 0);
     uint8_t sram0 = bus.sram[0];
-    uint64_t clock = cpu_clock;
-    overrun = 50;
+    uint64_t clock = machine_cpu_clock;
+    machine_overrun = 50;
     machine_reset();
-    EXPECT_EQ(overrun, 0);
-    EXPECT_EQ(cpu_clock, clock);
+    EXPECT_EQ(machine_overrun, 0);
+    EXPECT_EQ(machine_cpu_clock, clock);
     EXPECT_EQ(bus.sram[0], sram0);
     EXPECT_EQ(bus.sram_mapped, 0);
     EXPECT_EQ(bus.z80_reset, 1);
@@ -255,7 +255,7 @@ TEST_F(Machine, NativePathMatchesTheInterpreterEveryFrame)
             for (int f = 0; f < 120; f++) {
                 pad_press_pattern(f);
                 machine_run_frame(nullptr, 0);
-                runs[native].push_back(machine_test_hash(true) ^ cpu_clock);
+                runs[native].push_back(machine_test_hash(true) ^ machine_cpu_clock);
             }
             if (native) {
                 EXPECT_GT(stat_interp_cycles, interp);
@@ -302,11 +302,11 @@ TEST_F(Machine, StatisticsCountTicksAndIdleTime)
     /* A tick with both frame-ready bytes clear is a late one. */
     bus.ram[0x1654] = 0;
     bus.ram[0x1655] = 0;
-    note_block(game->addresses[ADDR_FRAME_CODE_START], 4);
-    note_block(game->addresses[ADDR_FRAME_DONE], 4);
+    machine_note_block(game->addresses[ADDR_FRAME_CODE_START], 4);
+    machine_note_block(game->addresses[ADDR_FRAME_DONE], 4);
     EXPECT_EQ(stat_late_ticks, late + 1);
-    note_block(game->addresses[ADDR_FRAME_DONE] + 2, 4);
-    note_block(game->addresses[ADDR_FRAME_DONE], 4); /* from above: no tick */
+    machine_note_block(game->addresses[ADDR_FRAME_DONE] + 2, 4);
+    machine_note_block(game->addresses[ADDR_FRAME_DONE], 4); /* from above: no tick */
     EXPECT_EQ(stat_late_ticks, late + 1);
 }
 
@@ -321,9 +321,9 @@ TEST_F(Machine, IntAckClearsTheTakenLevelAndShowsTheNext)
     for (auto &c : cases) {
         vdp.vint_pending = c.v;
         vdp.hint_pending = c.h;
-        irq_taken = 0;
+        machine_irq_taken = 0;
         EXPECT_EQ(gen_int_ack(c.level), -1);
-        EXPECT_EQ(irq_taken, 1);
+        EXPECT_EQ(machine_irq_taken, 1);
         EXPECT_EQ(vdp.vint_pending, c.v_after);
         EXPECT_EQ(vdp.hint_pending, c.h_after);
         EXPECT_EQ(m68ki_cpu.irq_level, c.pending << 8);

@@ -58,11 +58,11 @@ TEST_F(Native, OverrideRefusesZeroOddAndPastTheRomAndRemovesCleanly)
         EXPECT_EQ(machine_override(c.address, interpret_here), c.ok);
         if (!c.ok) continue;
         EXPECT_EQ(recomp_fn[c.address / 2], interpret_here);
-        EXPECT_TRUE(recomp_bit(overridden, c.address));
-        EXPECT_FALSE(recomp_bit(overridden, c.address + 2));
+        EXPECT_TRUE(recomp_bit(recomp_overridden, c.address));
+        EXPECT_FALSE(recomp_bit(recomp_overridden, c.address + 2));
         EXPECT_TRUE(machine_override(c.address, nullptr));
         EXPECT_EQ(recomp_fn[c.address / 2], nullptr);
-        EXPECT_FALSE(recomp_bit(overridden, c.address));
+        EXPECT_FALSE(recomp_bit(recomp_overridden, c.address));
     }
     /* Removal at a patch address puts the patch back. */
     uint32_t p = game->addresses[FIRST_PATCH_SLOT];
@@ -71,7 +71,7 @@ TEST_F(Native, OverrideRefusesZeroOddAndPastTheRomAndRemovesCleanly)
     EXPECT_EQ(recomp_fn[p / 2], interpret_here);
     ASSERT_TRUE(machine_override(p, nullptr));
     EXPECT_EQ(recomp_fn[p / 2], patched_fn(p));
-    EXPECT_FALSE(recomp_bit(overridden, p));
+    EXPECT_FALSE(recomp_bit(recomp_overridden, p));
 }
 
 TEST_F(Native, HooksSurviveAResetOfTheSameVersionOnly)
@@ -83,7 +83,7 @@ TEST_F(Native, HooksSurviveAResetOfTheSameVersionOnly)
     EXPECT_EQ(recomp_fn[a / 2], interpret_here);
     ASSERT_TRUE(machine_test_boot("eu")); /* another version rebuilds the table */
     EXPECT_EQ(recomp_fn[a / 2], nullptr);
-    EXPECT_FALSE(recomp_bit(overridden, a));
+    EXPECT_FALSE(recomp_bit(recomp_overridden, a));
 }
 
 TEST_F(Native, ChainsFollowReturnsAndNegativeReturnsInterpretOnce)
@@ -255,7 +255,7 @@ TEST_F(Native, StretchesEndWhereARoutineTakesOver)
         for (int f = 0; f < 30; f++) {
             pad_press_pattern(f);
             machine_run_frame(nullptr, 0);
-            runs[native].push_back(machine_test_hash(true) ^ cpu_clock);
+            runs[native].push_back(machine_test_hash(true) ^ machine_cpu_clock);
         }
         EXPECT_EQ(bra_calls, native ? (int)ram_long(0xFF0000) : 0);
     }
@@ -337,11 +337,11 @@ std::vector<uint8_t> read_file(const std::string &path)
 TEST_F(Native, CoverageFileMergesOnlyAFileOfTheRightSize)
 {
     ASSERT_TRUE(machine_test_boot("us"));
-    std::memset(coverage, 0, sizeof coverage);
+    std::memset(instr_coverage, 0, sizeof instr_coverage);
     machine_run_frame(nullptr, 0);
     uint32_t idle = game->addresses[ADDR_IDLE_FIRST];
-    EXPECT_TRUE(recomp_bit(coverage, idle));
-    EXPECT_FALSE(recomp_bit(coverage, 0x100000));
+    EXPECT_TRUE(recomp_bit(instr_coverage, idle));
+    EXPECT_FALSE(recomp_bit(instr_coverage, 0x100000));
     struct { size_t size; bool merged; } cases[] = {{0, false}, {196608, true}, {196607, false}, {196609, false}};
     for (auto &c : cases) {
         SCOPED_TRACE(c.size);
@@ -352,13 +352,13 @@ TEST_F(Native, CoverageFileMergesOnlyAFileOfTheRightSize)
             old[0x100000 >> 4] = 1;
             std::ofstream(dir + "coverage.bin", std::ios::binary).write((const char *)old.data(), (std::streamsize)old.size());
         }
-        uint8_t keep = coverage[0x100000 >> 4];
+        uint8_t keep = instr_coverage[0x100000 >> 4];
         EXPECT_EQ(save_coverage(dir.c_str()), 1);
         std::vector<uint8_t> now = read_file(dir + "coverage.bin");
         ASSERT_EQ(now.size(), 196608u);
         EXPECT_EQ(now[0x100000 >> 4] & 1, c.merged ? 1 : 0);
         EXPECT_TRUE(recomp_bit(now.data(), idle));
-        coverage[0x100000 >> 4] = keep;
+        instr_coverage[0x100000 >> 4] = keep;
         std::remove((dir + "coverage.bin").c_str());
         rmdir(dir.c_str());
     }

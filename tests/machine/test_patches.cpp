@@ -114,7 +114,7 @@ TEST_F(Patches, EachChargesItsInstructionsRowZeroCycles)
         m68ki_cpu.da_regs[14] = 0xFF4000;
         int32_t next = 0;
         EXPECT_EQ(run_slot(c.slot, &next), c.cycles);
-        EXPECT_EQ(recomp_charged, c.cycles);
+        EXPECT_EQ(machine_recomp_charged, c.cycles);
         EXPECT_EQ(m68ki_cycles[0][(bus.rom[a] << 8) | bus.rom[a + 1]], c.cycles);
         EXPECT_EQ(next, (int32_t)(a + c.length));
     }

@@ -118,16 +118,17 @@ TEST_F(Widescreen, ParametersFollowTheExtraWidth)
     for (auto &c : cases) {
         SCOPED_TRACE(c.extra);
         widescreen_patches(c.extra);
-        EXPECT_EQ(pad, c.pad);
+        EXPECT_EQ(widescreen_pad, c.pad);
         EXPECT_EQ(patch_cull_widen, c.widen);
         EXPECT_EQ(patch_cull_left, c.extra);
         EXPECT_EQ(patch_cam_margin, c.extra);
-        static const native_routine want[5] = {scroll_column, scroll_row, init_layer, clear_plane_at,
-                                               redraw_rect};
+        static const native_routine want[5] = {widescreen_scroll_column, widescreen_scroll_row,
+                                               widescreen_init_layer, widescreen_clear_plane_at,
+                                               widescreen_redraw_rect};
         for (int i = 0; i < 5; i++) {
             uint32_t a = game->addresses[ADDR_WIDESCREEN_FIRST + i];
             EXPECT_EQ(recomp_fn[a / 2], c.extra ? want[i] : nullptr);
-            EXPECT_EQ(recomp_bit(overridden, a), c.extra != 0);
+            EXPECT_EQ(recomp_bit(recomp_overridden, a), c.extra != 0);
         }
     }
 }
@@ -276,7 +277,7 @@ TEST_F(Widescreen, InitLayerPutsASmallMapWholeIntoThePlane)
 TEST_F(Widescreen, BlankLayersAndClearsWriteBlankCells)
 {
     struct { int slot; uint32_t table; int cycles; bool ports; } cases[] = {
-        {ADDR_WIDESCREEN_FIRST + 2, 0xC000, 14468, true}, /* init_layer without a map */
+        {ADDR_WIDESCREEN_FIRST + 2, 0xC000, 14468, true}, /* widescreen_init_layer without a map */
         {ADDR_WIDESCREEN_FIRST + 3, 0xE000, 14568, false},
     };
     for (auto &c : cases) {
@@ -365,7 +366,7 @@ TEST_F(Widescreen, RedrawRectOfAWholeMapContinuesInTheGame)
     m68ki_cpu.da_regs[15] = STACK;
     uint32_t a = game->addresses[ADDR_WIDESCREEN_FIRST + 4];
     m68ki_remaining_cycles = 0;
-    next = redraw_rect(a);
+    next = widescreen_redraw_rect(a);
     EXPECT_EQ(next, (int32_t)(a + 238));
     EXPECT_EQ(bus.rom[a + 238], 0x4E); /* the cartridge's tail: rts */
     EXPECT_EQ(m68ki_remaining_cycles, 0);
@@ -408,7 +409,7 @@ TEST_F(Widescreen, ARecordWithoutCellsStreamsBlanks)
         load_layer(WIDE_LAYER);
         ram_set(LAYER + 32, (uint16_t)c.width);
         ram_set(LAYER + 34, (uint16_t)c.height);
-        EXPECT_EQ(map_cell(LAYER, 5, 5), WIDE_BLANK_CELL);
+        EXPECT_EQ(widescreen_map_cell(LAYER, 5, 5), WIDE_BLANK_CELL);
         call(ADDR_WIDESCREEN_FIRST + 2);
         call(ADDR_WIDESCREEN_FIRST + 1);
         call(ADDR_WIDESCREEN_FIRST);

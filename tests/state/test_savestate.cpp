@@ -390,9 +390,9 @@ TEST(SaveState, ValuesAtTheirLimitsLoad)
     EXPECT_EQ(psg.noise, 7);
     for (int c = 0; c < 4; c++) EXPECT_EQ(psg.atten[c], 15);
     EXPECT_EQ(psg.latch, 7);
-    EXPECT_EQ(prev_l, 1 << 20);
-    EXPECT_EQ(overrun, -MACHINE_OVERRUN_MAX);
-    overrun = 0;
+    EXPECT_EQ(sound_prev_l, 1 << 20);
+    EXPECT_EQ(machine_overrun, -MACHINE_OVERRUN_MAX);
+    machine_overrun = 0;
 }
 
 TEST(SaveState, StreamStopsAtCapacity)

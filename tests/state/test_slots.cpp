@@ -62,7 +62,7 @@ struct Slots : ::testing::Test {
         char tmpl[] = "/tmp/sv_slots.XXXXXX";
         ASSERT_TRUE(mkdtemp(tmpl));
         base = std::string(tmpl) + "/";
-        savestate_init(base.c_str());
+        slot_init(base.c_str());
         game = game_version_by_id("us");
         m68k_init();
         m68k_set_cpu_type(M68K_CPU_TYPE_68000);
@@ -90,7 +90,7 @@ TEST_F(Slots, FolderPerVersion)
     for (const folder_case &c : cases) {
         game = game_version_by_id(c.id);
         ASSERT_TRUE(game) << c.id;
-        ASSERT_TRUE(savestate_save(2, nullptr, 0, 0, 0));
+        ASSERT_TRUE(slot_save(2, nullptr, 0, 0, 0));
         std::string path = base + c.folder + "/slot2.state";
         EXPECT_EQ(read_file(path), machine()) << path;
         EXPECT_FALSE(file_exists(path + ".tmp"));
@@ -102,34 +102,34 @@ TEST_F(Slots, DotsInTheBaseFolderStayPut)
 {
     std::string dotted = base + "my.games/";
     ASSERT_EQ(::mkdir(dotted.c_str(), 0777), 0);
-    savestate_init(dotted.c_str());
+    slot_init(dotted.c_str());
     game = game_version_by_id("eu");
-    ASSERT_TRUE(savestate_save(1, nullptr, 0, 0, 0));
+    ASSERT_TRUE(slot_save(1, nullptr, 0, 0, 0));
     EXPECT_TRUE(file_exists(dotted + "states-eu/slot1.state"));
 }
 
 TEST_F(Slots, SaveThenLoadRestoresAndReplaces)
 {
     std::vector<uint8_t> saved = machine();
-    ASSERT_TRUE(savestate_save(3, nullptr, 0, 0, 0));
+    ASSERT_TRUE(slot_save(3, nullptr, 0, 0, 0));
     bus.ram[5] ^= 0xFF;
-    ASSERT_TRUE(savestate_load(3));
+    ASSERT_TRUE(slot_load(3));
     EXPECT_EQ(machine(), saved);
     bus.ram[6] ^= 0xFF;
     std::vector<uint8_t> second = machine();
-    ASSERT_TRUE(savestate_save(3, nullptr, 0, 0, 0));
+    ASSERT_TRUE(slot_save(3, nullptr, 0, 0, 0));
     EXPECT_EQ(read_file(base + "states/slot3.state"), second);
 }
 
 TEST_F(Slots, EmptyForeignAndDamagedSlotsAreRefused)
 {
     game = game_version_by_id("eu");
-    ASSERT_TRUE(savestate_save(4, nullptr, 0, 0, 0));
+    ASSERT_TRUE(slot_save(4, nullptr, 0, 0, 0));
     game = game_version_by_id("us");
     bus.ram[0] = 0xAB;
     std::vector<uint8_t> before = machine();
-    EXPECT_FALSE(savestate_load(4));  // another version's slot
-    EXPECT_FALSE(savestate_load(5));
+    EXPECT_FALSE(slot_load(4));  // another version's slot
+    EXPECT_FALSE(slot_load(5));
     EXPECT_EQ(machine(), before);
 
     std::vector<uint8_t> good = machine();
@@ -143,7 +143,7 @@ TEST_F(Slots, EmptyForeignAndDamagedSlotsAreRefused)
     before = machine();
     for (const auto &bytes : damaged) {
         write_file(base + "states/slot6.state", bytes);
-        EXPECT_FALSE(savestate_load(6)) << bytes.size();
+        EXPECT_FALSE(slot_load(6)) << bytes.size();
         EXPECT_EQ(machine(), before);
     }
 }
@@ -160,9 +160,9 @@ TEST_F(Slots, ThumbnailIsHalfSize)
             for (int x = 0; x < c.w; x++)
                 pic[(size_t)y * stride + x] = 0xFF000000u | (uint32_t)(x & 0xFF) << 16 |
                                               (uint32_t)(y & 0xFF) << 8 | (uint32_t)((x + y) & 0xFF);
-        ASSERT_TRUE(savestate_save(1, pic.data(), c.w, c.h, stride));
+        ASSERT_TRUE(slot_save(1, pic.data(), c.w, c.h, stride));
         slot_info info;
-        ASSERT_TRUE(savestate_info(1, &info));
+        ASSERT_TRUE(slot_read_info(1, &info));
         ASSERT_TRUE(info.pixels) << c.w;
         EXPECT_EQ(info.width, c.tw);
         EXPECT_EQ(info.height, c.th);
@@ -173,25 +173,25 @@ TEST_F(Slots, ThumbnailIsHalfSize)
                 uint32_t want = (r * 2 / 4) << 16 | (g * 2 / 4) << 8 | (b / 4);
                 EXPECT_EQ(info.pixels[(size_t)y * c.tw + x], want) << x << "," << y;
             }
-        savestate_info_free(&info);
+        slot_info_free(&info);
         EXPECT_EQ(info.pixels, nullptr);
-        savestate_info_free(&info);
+        slot_info_free(&info);
     }
 }
 
 TEST_F(Slots, ThumbnailAveragesEachColourByte)
 {
     const uint32_t pic[4] = {0x00FF0000, 0x00FF0000, 0x00000000, 0x00000001};
-    ASSERT_TRUE(savestate_save(7, pic, 2, 2, 2));
+    ASSERT_TRUE(slot_save(7, pic, 2, 2, 2));
     std::vector<uint8_t> f = read_file(base + "states/slot7.thumb");
     EXPECT_EQ(f, std::vector<uint8_t>({'T', 'H', 'M', 'B', 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0x7F, 0}));
     const uint32_t top[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
-    ASSERT_TRUE(savestate_save(7, top, 2, 2, 2));
+    ASSERT_TRUE(slot_save(7, top, 2, 2, 2));
     slot_info info;
-    ASSERT_TRUE(savestate_info(7, &info));
+    ASSERT_TRUE(slot_read_info(7, &info));
     ASSERT_TRUE(info.pixels);
     EXPECT_EQ(info.pixels[0], 0x00FFFFFFu);
-    savestate_info_free(&info);
+    slot_info_free(&info);
 }
 
 TEST_F(Slots, InfoListsStateAndUsableThumbnail)
@@ -199,15 +199,15 @@ TEST_F(Slots, InfoListsStateAndUsableThumbnail)
     slot_info info;
     info.exists = true;
     info.width = 5;
-    EXPECT_FALSE(savestate_info(8, &info));
+    EXPECT_FALSE(slot_read_info(8, &info));
     EXPECT_FALSE(info.exists);
     EXPECT_EQ(info.width, 0);
     EXPECT_EQ(info.pixels, nullptr);
 
     int64_t now = (int64_t)std::time(nullptr);
     const uint32_t one[1] = {0x123456};
-    ASSERT_TRUE(savestate_save(8, one, 1, 1, 1));  // a zero-sized thumbnail
-    ASSERT_TRUE(savestate_info(8, &info));
+    ASSERT_TRUE(slot_save(8, one, 1, 1, 1));  // a zero-sized thumbnail
+    ASSERT_TRUE(slot_read_info(8, &info));
     EXPECT_TRUE(info.exists);
     EXPECT_NEAR((double)info.modified, (double)now, 5.0);
     EXPECT_EQ(info.pixels, nullptr);
@@ -226,7 +226,7 @@ TEST_F(Slots, InfoListsStateAndUsableThumbnail)
     };
     for (const thumb_case &c : cases) {
         write_file(base + "states/slot8.thumb", c.bytes);
-        ASSERT_TRUE(savestate_info(8, &info)) << c.name;
+        ASSERT_TRUE(slot_read_info(8, &info)) << c.name;
         EXPECT_TRUE(info.exists);
         EXPECT_EQ(info.pixels != nullptr, c.usable) << c.name;
         if (c.usable) {
@@ -236,10 +236,10 @@ TEST_F(Slots, InfoListsStateAndUsableThumbnail)
         } else {
             EXPECT_EQ(info.width, 0) << c.name;
         }
-        savestate_info_free(&info);
+        slot_info_free(&info);
     }
     ::unlink((base + "states/slot8.thumb").c_str());
-    ASSERT_TRUE(savestate_info(8, &info));
+    ASSERT_TRUE(slot_read_info(8, &info));
     EXPECT_TRUE(info.exists);
     EXPECT_EQ(info.pixels, nullptr);
 }
@@ -248,60 +248,60 @@ TEST_F(Slots, UnwritableFolderFailsAndKeepsNothingHalfWritten)
 {
     std::string file_base = base + "blocker";
     write_file(file_base, {1});
-    savestate_init((file_base + "/").c_str());  // a file where the folder would be
-    EXPECT_FALSE(savestate_save(1, nullptr, 0, 0, 0));
-    EXPECT_FALSE(savestate_load(1));
+    slot_init((file_base + "/").c_str());  // a file where the folder would be
+    EXPECT_FALSE(slot_save(1, nullptr, 0, 0, 0));
+    EXPECT_FALSE(slot_load(1));
     slot_info info;
-    EXPECT_FALSE(savestate_info(1, &info));
+    EXPECT_FALSE(slot_read_info(1, &info));
 }
 
 TEST_F(Slots, OnlySlotsOneToNineAreUsed)
 {
     uint32_t px[4 * 4] = {};
     for (int slot : {0, -1, 10, 100, -2147483647 - 1}) {
-        EXPECT_FALSE(savestate_save(slot, px, 4, 4, 4)) << slot;
-        EXPECT_FALSE(savestate_load(slot)) << slot;
+        EXPECT_FALSE(slot_save(slot, px, 4, 4, 4)) << slot;
+        EXPECT_FALSE(slot_load(slot)) << slot;
         slot_info info;
-        EXPECT_FALSE(savestate_info(slot, &info)) << slot;
+        EXPECT_FALSE(slot_read_info(slot, &info)) << slot;
     }
     for (const char *name : {"slot0.state", "slot-1.state", "slot10.state", "slot0.thumb", "slot-1.thumb"})
         EXPECT_FALSE(file_exists(base + "states/" + name)) << name;
-    EXPECT_TRUE(savestate_save(1, px, 4, 4, 4));
-    EXPECT_TRUE(savestate_save(9, px, 4, 4, 4));
+    EXPECT_TRUE(slot_save(1, px, 4, 4, 4));
+    EXPECT_TRUE(slot_save(9, px, 4, 4, 4));
 }
 
 TEST_F(Slots, AThumbnailThatCannotBeWrittenIsReportedAndTheOldOneGoes)
 {
     uint32_t px[8 * 8] = {};
-    ASSERT_TRUE(savestate_save(2, px, 8, 8, 8));
+    ASSERT_TRUE(slot_save(2, px, 8, 8, 8));
     std::string thumb = base + "states/slot2.thumb";
     ASSERT_TRUE(file_exists(thumb));
     // The thumbnail's temporary file cannot be made: a folder stands there.
     ASSERT_EQ(::mkdir((thumb + ".tmp").c_str(), 0755), 0);
     bus.ram[0] ^= 0xFF;
     ::testing::internal::CaptureStderr();
-    EXPECT_TRUE(savestate_save(2, px, 8, 8, 8));
+    EXPECT_TRUE(slot_save(2, px, 8, 8, 8));
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "Could not write " + thumb + "\n");
     EXPECT_EQ(read_file(base + "states/slot2.state"), machine());
     EXPECT_FALSE(file_exists(thumb));  // no older picture beside the new state
     slot_info info;
-    EXPECT_TRUE(savestate_info(2, &info));
+    EXPECT_TRUE(slot_read_info(2, &info));
     EXPECT_EQ(info.pixels, nullptr);
     ::rmdir((thumb + ".tmp").c_str());
 
     // Saved without a picture, a slot keeps no older one either.
-    ASSERT_TRUE(savestate_save(2, px, 8, 8, 8));
+    ASSERT_TRUE(slot_save(2, px, 8, 8, 8));
     ASSERT_TRUE(file_exists(thumb));
-    EXPECT_TRUE(savestate_save(2, nullptr, 0, 0, 0));
+    EXPECT_TRUE(slot_save(2, nullptr, 0, 0, 0));
     EXPECT_FALSE(file_exists(thumb));
 }
 
 TEST_F(Slots, FifosAndFoldersAreNoSlotFiles)
 {
     uint32_t px[8 * 8] = {};
-    ASSERT_TRUE(savestate_save(3, px, 8, 8, 8));
-    ASSERT_TRUE(savestate_save(4, px, 8, 8, 8));
+    ASSERT_TRUE(slot_save(3, px, 8, 8, 8));
+    ASSERT_TRUE(slot_save(4, px, 8, 8, 8));
     std::string d = base + "states/";
     std::remove((d + "slot3.state").c_str());
     std::remove((d + "slot4.thumb").c_str());
@@ -315,8 +315,8 @@ TEST_F(Slots, FifosAndFoldersAreNoSlotFiles)
     if (pid == 0) {
         alarm(10);
         slot_info info;
-        bool ok = !savestate_load(3) && !savestate_load(5) && savestate_info(4, &info) && !info.pixels;
-        savestate_info_free(&info);
+        bool ok = !slot_load(3) && !slot_load(5) && slot_read_info(4, &info) && !info.pixels;
+        slot_info_free(&info);
         _exit(ok ? 0 : 1);
     }
     int status = 0;

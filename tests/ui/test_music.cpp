@@ -65,7 +65,7 @@ TEST(TitleRun, ReachesTheTitleLearnsItsSongAndPutsTheRunBack)
     ASSERT_TRUE(music_to_title());
     EXPECT_EQ(title_song, CART_TITLE_SONG);
     EXPECT_EQ(pad_state[0], 0);
-    EXPECT_FALSE(recomp_bit(overridden, game->addresses[ADDR_SOUND_COMMAND])) << "note_song left installed";
+    EXPECT_FALSE(recomp_bit(recomp_overridden, game->addresses[ADDR_SOUND_COMMAND])) << "note_song left installed";
     EXPECT_EQ(vdp_opts.capture, 1) << "capture setting not put back";
     EXPECT_EQ(hd_serial, serial) << "the title run captured frames for the HD renderer";
     EXPECT_EQ(vdp_opts.widescreen, 0);

@@ -43,7 +43,7 @@ TEST_F(DriverTest, StartParksTheCpuInTheIdleLoopWithInterruptsMasked)
     EXPECT_EQ(REG_SP, (uint32_t)OST_STACK);
     EXPECT_EQ(m68ki_get_sr(), (uint32_t)OST_SR);
     EXPECT_EQ(drv_word(OST_IDLE), (uint32_t)OST_IDLE_WORD);
-    EXPECT_TRUE(recomp_bit(overridden, OST_RETURN));
+    EXPECT_TRUE(recomp_bit(recomp_overridden, OST_RETURN));
     // Frames with nothing queued but the per-frame call: the game's own
     // interrupt handlers never run.
     uint32_t frames_before = bus.ram[0x0004] << 24 | bus.ram[0x0005] << 16 | bus.ram[0x0006] << 8 | bus.ram[0x0007];
@@ -132,7 +132,7 @@ TEST_F(DriverTest, EndRemovesTheReturnRoutineAndLaterCallsAreDropped)
 {
     native_routine below = recomp_translated(OST_RETURN);
     ost_end();
-    EXPECT_FALSE(recomp_bit(overridden, OST_RETURN));
+    EXPECT_FALSE(recomp_bit(recomp_overridden, OST_RETURN));
     EXPECT_EQ(recomp_fn[OST_RETURN / 2], below ? below : patched_fn(OST_RETURN));
     ost_command(0x0101);
     ost_frame();
@@ -146,10 +146,10 @@ TEST(DriverState, EndWithoutStartLeavesTheNativeTableAlone)
 {
     ASSERT_TRUE(machine_test_boot("us"));
     ASSERT_TRUE(machine_override(OST_RETURN, back_from_driver));  // someone else's hook
-    std::vector<uint8_t> bits(overridden, overridden + RECOMP_BITMAP);
+    std::vector<uint8_t> bits(recomp_overridden, recomp_overridden + RECOMP_BITMAP);
     native_routine at = recomp_fn[OST_RETURN / 2];
     ost_end();
-    EXPECT_EQ(std::vector<uint8_t>(overridden, overridden + RECOMP_BITMAP), bits);
+    EXPECT_EQ(std::vector<uint8_t>(recomp_overridden, recomp_overridden + RECOMP_BITMAP), bits);
     EXPECT_EQ(recomp_fn[OST_RETURN / 2], at);
     // Calls before a start are dropped.
     ost_command(0x0101);
