@@ -3,7 +3,7 @@
 # Safe to run twice.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ make pkg-config python3 libgtest-dev libgmock-dev git zlib1g-dev nlohmann-json3-dev binutils-m68k-linux-gnu z80asm libsdl2-dev libfreetype-dev libfontconfig-dev fonts-urw-base35 fonts-open-sans fonts-dejavu-core fonts-ipafont-gothic xvfb xauth libgl1-mesa-dri libegl-mesa0)
+packages=(cmake ninja-build g++ make pkg-config python3 libgtest-dev libgmock-dev git zlib1g-dev nlohmann-json3-dev binutils-m68k-linux-gnu z80asm libsdl2-dev libfreetype-dev libfontconfig-dev fonts-urw-base35 fonts-open-sans fonts-dejavu-core fonts-ipafont-gothic xvfb xauth libgl1-mesa-dri libegl-mesa0 xdotool)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -344,6 +344,7 @@ int headless_run(const cli_options *o)
         std::fprintf(stderr, "could not save slot %d\n", o->save_slot);
         failed = true;
     }
+    if (o->menu_shot && o->menu_w > 0 && o->menu_h > 0 && render_menu_shot(o) != 0) failed = true;
     save_coverage(base_dir);
 
     std::printf("ran %d frames, screen %dx%d\n", n, picture_width(), vdp_screen_height());

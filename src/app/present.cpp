@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "combat.h"
 #include "png.h"
 #include "settings.h"
 #include "shell.h"

@@ -1,17 +1,21 @@
 /*
 ** Rendering tools of the headless run that draw through an SDL renderer on
-** a hidden window (the display-filter and GPU shots, the benchmark), and
-** the one-shot tools of the hero capture and the preview frame. Failures are reported on stderr and
-** leave the output unwritten.
+** a hidden window (the display-filter and GPU shots, the benchmark), the
+** one-shot tools of the hero capture and the preview frame, and the menu
+** shot, drawn on the UI canvas. Failures are reported on stderr and leave
+** the output unwritten.
 */
 #include "render_tools.h"
 
 #include "cli.h"
+#include "controls.h"
 #include "filters.h"
 #include "gpu_fx.h"
 #include "hd_compose.h"
 #include "hd_post.h"
 #include "light.h"
+#include "menu.h"
+#include "outfit.h"
 #include "png.h"
 #include "preview.h"
 #include "shell_standins.h"
@@ -259,4 +263,28 @@ void render_save_preview(void)
     hero_centre(&hx, &hy);
     preview_set_world(look.in_game, look.cam_x, look.cam_y, hx, hy);
     preview_save(base_dir);
+}
+
+int render_menu_shot(const cli_options *o)
+{
+    int W = vdp_screen_width(), H = vdp_screen_height(), E = vdp_opts.widescreen;
+    SDL_Rect rect;
+    display_rect(&rect, o->menu_w, o->menu_h);
+    menu_open(framebuffer, W + 2 * E, H, SHELL_STRIDE, rect.x, rect.y, rect.w, rect.h, o->menu_w, o->menu_h, 1.0f);
+    if (o->controls_shot) controls_open();
+    if (o->outfit_shot) outfit_open();
+    if (o->menu_tab >= 0) {
+        look_params look;
+        finishing(&look, 1, 0.0f);
+        float hx, hy;
+        hero_centre(&hx, &hy);
+        preview_set_world(look.in_game, look.cam_x, look.cam_y, hx, hy);
+        menu_select(o->menu_tab, o->menu_row);
+    }
+    uint32_t *pixels = menu_render(1.0f);
+    if (!pixels) {
+        std::fprintf(stderr, "could not save %s\n", o->menu_shot);
+        return 1;
+    }
+    return save_picture(o->menu_shot, pixels, ui_w, ui_h, ui_w);
 }

@@ -1,6 +1,6 @@
 /*
-** The one-shot rendering tools of a headless run that need a renderer:
-** each works once, after the last frame, on the picture the run left.
+** The rendering tools of a headless run: --bench on every frame, the
+** one-shot shots once, after the last frame, on the picture the run left.
 */
 #ifndef SV_RENDER_TOOLS_H
 #define SV_RENDER_TOOLS_H
@@ -40,5 +40,11 @@ void render_save_preview(void);
 /* The hero's centre on the native picture (widescreen margin included),
 ** or (-1, -1) while the VDP has not captured him. */
 void hero_centre(float *x, float *y);
+
+/* --menu-shot FILE W H (with --menu-tab TAB ROW, --controls-shot and
+** --outfit-shot): the pause menu opened over the last frame on a W x H
+** canvas, drawn once at 1.0 s and written to FILE. Returns 0, or 1 when
+** the picture could not be saved. */
+int render_menu_shot(const cli_options *o);
 
 #endif

@@ -9,7 +9,9 @@
 #include "byte_order.h"
 #include "file_io.h"
 
+#include "automap.h"
 #include "bus.h"
+#include "combat.h"
 #include "game_ram.h"
 #include "instr_hook.h"
 #include "machine.h"
@@ -32,7 +34,6 @@ uint8_t shell_headless;
 int16_t *menu_pcm[MENU_SOUND_KINDS];
 int menu_pcm_frames[MENU_SOUND_KINDS];
 SDL_AudioDeviceID menu_audio;
-void (*menu_sound)(int kind);
 effects_camera fx_camera;
 float camera_was_x, camera_was_y;
 

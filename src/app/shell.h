@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "menu.h"
 #include "options.h"
 #include "shell_standins.h"
 
@@ -27,7 +28,6 @@ extern uint8_t shell_headless;
 extern int16_t *menu_pcm[MENU_SOUND_KINDS];
 extern int menu_pcm_frames[MENU_SOUND_KINDS];
 extern SDL_AudioDeviceID menu_audio;
-extern void (*menu_sound)(int kind);
 
 /* The camera the effects follow, in 1x pixels. */
 struct effects_camera {

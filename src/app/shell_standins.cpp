@@ -1,8 +1,8 @@
 /*
-** Interim services of the HD renderer, the widescreen overrides, cheats,
-** the launcher and the overlays, under their owners' names, for the shell
-** until those subsystems exist. Each does nothing (or reports that its tool
-** is not built); each owner deletes its part of this file.
+** Interim services of the HD renderer and the launcher, under their
+** owners' names, for the shell until those subsystems exist. Each does
+** nothing (or reports that its tool is not built); each owner deletes its
+** part of this file.
 */
 #include "shell_standins.h"
 
@@ -11,7 +11,6 @@
 /* STAND-INS for the HD renderer's smooth motion: the still picture. */
 double hd_time;
 
-void combat_clear(void) {}
 bool hd_compose_at(int scale, float) { return hd_compose(scale); }
 bool hd_compose_sprites(int scale) { return hd_compose(scale); }
 float hd_motion_t(float t) { return t < 0 ? 0 : t > 1 ? 1 : t; }
@@ -22,7 +21,3 @@ int launcher_screenshot(const char *, int, int, double)
     std::fprintf(stderr, "the launcher is not built yet\n");
     return 1;
 }
-
-/* STAND-INS for the overlays. */
-void combat_frame(const hd_source_frame *, int, float, float, bool) {}
-void automap_frame(const hd_source_frame *, int, float, float) {}

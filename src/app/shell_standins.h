@@ -1,6 +1,6 @@
 /*
 ** Interim versions of the services the shell calls in subsystems that are
-** not built yet: the HD renderer and effects, the launcher, the pause menu and the overlays.
+** not built yet: the HD renderer's smooth motion and the launcher shot.
 ** Each keeps its owner's name and signature, so the owner's header takes
 ** this one's place without a caller changing. Goes away with
 ** shell_standins.cpp.
@@ -26,9 +26,6 @@ struct hd_source_frame;
 
 extern double hd_time;
 
-/* Dropped after a state load: what the tracker derived from earlier
-** frames. */
-void combat_clear(void);
 /* Smooth motion is not built: both compose the still picture. */
 bool hd_compose_at(int scale, float t);
 bool hd_compose_sprites(int scale);
@@ -36,7 +33,5 @@ float hd_motion_t(float t);
 
 /* ---- launcher, menus and overlays ---- */
 int launcher_screenshot(const char *file, int width, int tab, double seconds);
-void combat_frame(const hd_source_frame *frame, int in_game, float cam_x, float cam_y, bool counting);
-void automap_frame(const hd_source_frame *frame, int in_game, float cam_x, float cam_y);
 
 #endif

@@ -7,6 +7,7 @@
 
 #include "bus.h"
 #include "cli.h"
+#include "combat.h"
 #include "headless.h"
 #include "instr_hook.h"
 #include "patch_check.h"

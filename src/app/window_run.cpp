@@ -30,7 +30,10 @@
 #include "sound.h"
 #include "vdp.h"
 #include "window_standins.h"
+#include "automap.h"
 #include "cli.h"
+#include "menu.h"
+#include "play_stats.h"
 #include "rom.h"
 
 

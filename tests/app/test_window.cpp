@@ -16,6 +16,7 @@
 #include "bus.h"
 #include "input.h"
 #include "machine.h"
+#include "menu.h"
 #include "present.h"
 #include "rewind.h"
 #include "rom.h"
@@ -82,6 +83,8 @@ struct WindowTest : ::testing::Test {
     {
         if (win.window)
             window_close();
+        menu.open_ = false; /* a menu left open would take the next test's events */
+        menu.closing_at = -1;
         window_keys = SDL_GetKeyboardState;
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
@@ -296,10 +299,17 @@ TEST_F(WindowTest, EscapePausesAndTheGameWaits)
     ASSERT_TRUE(step());
     EXPECT_EQ(settings.state_slot, slot);
     EXPECT_EQ(speed.game_frames, frames);
-    /* closed by the pass's events: that pass plays again */
+    /* Escape closes it: the game waits through the 0.2 s fade, then plays */
     press(SDLK_ESCAPE);
     ASSERT_TRUE(step());
+    EXPECT_EQ(speed.game_frames, frames);
+    for (int i = 0; i < 2000 && menu_is_open(); i++) {
+        SDL_Delay(2);
+        ASSERT_TRUE(step());
+    }
     EXPECT_FALSE(menu_is_open());
+    EXPECT_EQ(speed.game_frames, frames);
+    ASSERT_TRUE(step());
     EXPECT_EQ(speed.game_frames, frames + 1);
     EXPECT_EQ(title(), "Sandveil");
 }

@@ -648,5 +648,39 @@ def case_outfit():
     p.close()
 
 
+def case_menu():
+    """--menu-shot over every tab with the strip and each row focused, and
+    --controls-shot: canvas-sized pictures, byte-identical over two runs,
+    different wherever the focus differs."""
+    from concurrent.futures import ThreadPoolExecutor
+    rows = [9, 10, 9, 6, 9, 6]
+    shots = [(f"m{t}_{r}.png", ["--menu-tab", str(t), str(r)]) for t in range(6) for r in range(-1, rows[t])]
+    shots += [("controls.png", ["--controls-shot", "--menu-tab", "4", "3"]), ("plain.png", [])]
+    workers = 6
+    places = [[Place() for _ in range(workers)] for _ in range(2)]
+
+    def work(job):
+        run, k = job
+        p, got = places[run][k], {}
+        for name, extra in shots[k::workers]:
+            code, _, err = p.run(CART, "--headless", "30", "--menu-shot", name, "640", "360", *extra)
+            check(code == 0 and err == "", f"{name}: {code} {err!r}")
+            got[name] = p.read(name) if os.path.exists(p.path(name)) else b""
+        return got
+
+    with ThreadPoolExecutor(workers) as pool:
+        parts = list(pool.map(work, [(run, k) for run in range(2) for k in range(workers)]))
+    a = {n: b for part in parts[:workers] for n, b in part.items()}
+    b = {n: b for part in parts[workers:] for n, b in part.items()}
+    check(len(a) == len(shots), f"{len(a)} of {len(shots)} pictures")
+    check(all(png[:8] == b"\x89PNG\r\n\x1a\n" and struct.unpack(">II", png[16:24]) == (640, 360)
+              for png in a.values()), "640 x 360 PNGs")
+    check(a == b, "two runs differ: " + ", ".join(n for n in a if a[n] != b.get(n)))
+    check(len(set(a.values())) == len(a), "two focuses give the same picture")
+    for run in places:
+        for p in run:
+            p.close()
+
+
 globals()["case_" + CASE]()
 sys.exit(1 if failures else 0)

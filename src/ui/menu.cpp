@@ -1,0 +1,545 @@
+/*
+** Pause menu: the row table, opening and re-targeting over the game
+** picture (placing, blurring and darkening the still once per open), the
+** focus and its moves, and every input event with the result it gives the
+** main loop. Drawing is in menu_draw.cpp, the card's texts in
+** menu_card.cpp. Owns `menu` and its picture copies, which only grow and
+** live until exit.
+*/
+#include "menu.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "controls.h"
+#include "options.h"
+#include "outfit.h"
+#include "settings.h"
+#include "ui_internal.h"
+
+void (*menu_sound)(int kind);
+
+menu_state menu = [] {
+    menu_state m{};
+    m.closing_at = -1.0;
+    m.mouse_t = -1.0;
+    m.slot_info_for = -1;
+    m.tab_at = m.selected_at = m.opened_at = m.changed_at = -10.0;
+    m.changed_row = -1;
+    m.mouse_scale = 1.0f;
+    return m;
+}();
+
+const char* const tab_names[MENU_TABS] = {"GAME", "DISPLAY", "EFFECTS", "CHEATS", "MORE", "SPEED"};
+const int tab_count[MENU_TABS] = {9, 10, 9, 6, 9, 6};
+const int tab_icons[MENU_TABS] = {2, 0, 1, 4, 6, 5};
+
+#define ACT(name, n) {ITEM_ACTION, name, n}
+#define SLOT(name, n) {ITEM_SLOT, name, n}
+#define SET(name, n) {ITEM_SETTING, name, n}
+const menu_item tab_items[MENU_TABS][MENU_ROWS] = {
+    {ACT("Resume", ACT_RESUME), SLOT("Save state", SLOT_SAVE), SLOT("Load state", SLOT_LOAD), ACT("Map", ACT_MAP),
+     ACT("Stats", ACT_STATS), SET("Rewind", OPT_REWIND), SET("Fast-forward", OPT_FAST_SPEED),
+     ACT("Reset game", ACT_RESET), ACT("Quit game", ACT_QUIT)},
+    {SET("Widescreen", OPT_WIDESCREEN), SET("Aspect ratio", OPT_ASPECT), SET("Integer scaling", OPT_INTEGER_SCALE),
+     SET("Internal resolution", OPT_INTERNAL_SCALE), SET("Scaler", OPT_SCALER), SET("Filter", OPT_FILTER),
+     SET("Sharpening", OPT_SHARPEN), SET("Smooth motion", OPT_SMOOTH_MOTION),
+     SET("Sprite flicker fix", OPT_NO_SPRITE_LIMIT), SET("Slowdown fix", OPT_OVERCLOCK)},
+    {SET("Lighting", OPT_LIGHTING), SET("Dynamic light", OPT_DYNAMIC_LIGHT), SET("HDR look", OPT_HDR_LOOK),
+     SET("Colour tone", OPT_COLOR_TONE), SET("Colour-blind help", OPT_COLOR_BLIND),
+     SET("Spirit effects", OPT_ELEMENTS), SET("Water", OPT_WATER), SET("Footsteps", OPT_FOOTSTEPS),
+     SET("Combat info", OPT_COMBAT_INFO)},
+    {SET("Infinite health", OPT_CHEAT_HEALTH), SET("Infinite spirit", OPT_CHEAT_SPIRIT),
+     SET("Unbreakable weapons", OPT_CHEAT_WEAPONS), SET("Attack power", OPT_CHEAT_ATTACK),
+     SET("Move speed", OPT_CHEAT_SPEED), SET("Randomizer", OPT_RANDOMIZER)},
+    {SET("Language", OPT_LANGUAGE), SET("Volume", OPT_VOLUME), SET("Audio", OPT_AUDIO), ACT("Controls", ACT_CONTROLS),
+     ACT("Ilo's outfit", ACT_OUTFIT), SET("Rumble", OPT_RUMBLE), SET("Play timer", OPT_PLAY_TIMER),
+     SET("Texture pack", OPT_TEXTURE_PACK), SET("Dump tiles", OPT_DUMP_TILES)},
+    {SET("Performance stats", OPT_PERF_STATS), SET("Auto quality", OPT_AUTO_QUALITY),
+     SET("GPU effects", OPT_GPU_EFFECTS), SET("Merged finishing pass", OPT_MERGED_PASS),
+     SET("AVX2 pixel loops", OPT_AVX2), SET("Slowdown fix", OPT_OVERCLOCK)},
+};
+#undef ACT
+#undef SLOT
+#undef SET
+
+static void sound(int kind)
+{
+    if (menu_sound) menu_sound(kind);
+}
+
+void outfit_page_sound(int kind)
+{
+    sound(kind);
+}
+
+bool menu_is_open(void)
+{
+    if (menu.open_ && menu.closing_at >= 0.0 && menu.now - menu.closing_at >= 0.2) {
+        menu.open_ = false;
+        menu.closing_at = -1.0;
+        savestate_info_free(&menu.slot_info_);
+        menu.slot_info_ = slot_info{};
+        menu.slot_info_for = -1;
+    }
+    return menu.open_;
+}
+
+/* Grows *buf to at least n pixels; false (buffer kept) when out of memory. */
+static bool grow(uint32_t** buf, size_t* cap, size_t n)
+{
+    if (n <= *cap && *buf) return true;
+    uint32_t* p = static_cast<uint32_t*>(std::malloc(n * sizeof(uint32_t)));
+    if (!p) return false;
+    std::free(*buf);
+    *buf = p;
+    *cap = n;
+    return true;
+}
+
+static size_t frame_cap, back_cap, sharp_cap;
+
+/* One box-average pass over 2r + 1 pixels along rows (step 1) or columns
+** (step w) of a w x h picture, from src into dst, counting only pixels
+** inside the picture; truncating division per channel. */
+static void box_pass(const uint32_t* src, uint32_t* dst, int w, int h, int r, bool rows)
+{
+    int lines = rows ? h : w, len = rows ? w : h;
+    size_t step = rows ? 1 : static_cast<size_t>(w);
+    for (int l = 0; l < lines; l++) {
+        size_t base = rows ? static_cast<size_t>(l) * w : static_cast<size_t>(l);
+        uint32_t sr = 0, sg = 0, sb = 0;
+        int lo = 0, hi = -1; /* pixels lo..hi are summed */
+        for (int i = 0; i < len; i++) {
+            int want_hi = i + r < len - 1 ? i + r : len - 1, want_lo = i - r > 0 ? i - r : 0;
+            while (hi < want_hi) {
+                uint32_t p = src[base + static_cast<size_t>(++hi) * step];
+                sr += p >> 16 & 0xFF;
+                sg += p >> 8 & 0xFF;
+                sb += p & 0xFF;
+            }
+            while (lo < want_lo) {
+                uint32_t p = src[base + static_cast<size_t>(lo++) * step];
+                sr -= p >> 16 & 0xFF;
+                sg -= p >> 8 & 0xFF;
+                sb -= p & 0xFF;
+            }
+            uint32_t n = static_cast<uint32_t>(hi - lo + 1);
+            dst[base + static_cast<size_t>(i) * step] = (sr / n) << 16 | (sg / n) << 8 | sb / n;
+        }
+    }
+}
+
+static void blur(uint32_t* px, uint32_t* tmp, int w, int h, int r)
+{
+    for (int pass = 0; pass < 3; pass++) {
+        box_pass(px, tmp, w, h, r, true);
+        box_pass(tmp, px, w, h, r, false);
+    }
+}
+
+/* Darkens towards a cool tint, more at the edges, with a little grain. */
+static void darken(uint32_t* px, int w, int h)
+{
+    const float tint[3] = {0.05f, 0.04f, 0.09f};
+    for (int y = 0; y < h; y++) {
+        float vy = (y - ui_oy) / ui_s;
+        for (int x = 0; x < w; x++) {
+            float vx = (x - ui_ox) / ui_s;
+            float dx = (vx - 640.0f) / 640.0f, dy = (vy - 360.0f) / 360.0f;
+            float d = std::sqrt(dx * dx + dy * dy);
+            float k = ui_clamp01((d - 0.3f) / 0.8f);
+            float v = 1.0f - 0.35f * k * k * (3.0f - 2.0f * k);
+            size_t i = static_cast<size_t>(y) * w + x;
+            float g = (hash01(static_cast<uint32_t>(i)) - 0.5f) * 2.5f / 255.0f;
+            uint32_t p = px[i], out = 0;
+            for (int c = 0; c < 3; c++) {
+                float ch = ui_byte_unit[p >> (16 - 8 * c) & 0xFF];
+                float cp = 0.36f * v * ch;
+                cp = cp + 0.35f * (v * tint[c] - cp) + g;
+                out |= static_cast<uint32_t>(std::lround(ui_clamp01(cp) * 255.0f)) << (16 - 8 * c);
+            }
+            px[i] = out;
+        }
+    }
+}
+
+static uint32_t* blur_tmp;
+static size_t tmp_cap;
+
+/* The still behind the menu: the picture placed (nearest sample) and kept
+** plain in `sharp`, then blurred, darkened and shadowed in `backdrop`.
+** Without memory for the copies both stay missing (size 0). */
+static void prepare_backdrop(int dst_x, int dst_y, int dst_w, int dst_h)
+{
+    size_t n = static_cast<size_t>(ui_w) * ui_h;
+    menu.back_w = menu.back_h = 0;
+    if (n == 0 || !grow(&menu.backdrop, &back_cap, n) || !grow(&menu.sharp, &sharp_cap, n)) return;
+    std::memset(menu.backdrop, 0, n * sizeof(uint32_t));
+    if (menu.frame && menu.frame_w > 0 && menu.frame_h > 0 && dst_w > 0 && dst_h > 0)
+        for (int j = 0; j < dst_h; j++) {
+            int cy = dst_y + j;
+            if (cy < 0 || cy >= ui_h) continue;
+            size_t fy = static_cast<size_t>(static_cast<int64_t>(menu.frame_h) * j / dst_h);
+            const uint32_t* src = menu.frame + fy * menu.frame_w;
+            uint32_t* out = menu.backdrop + static_cast<size_t>(cy) * ui_w;
+            for (int k = 0; k < dst_w; k++) {
+                int cx = dst_x + k;
+                if (cx >= 0 && cx < ui_w) out[cx] = src[static_cast<int64_t>(menu.frame_w) * k / dst_w];
+            }
+        }
+    std::memcpy(menu.sharp, menu.backdrop, n * sizeof(uint32_t));
+    menu.back_w = ui_w;
+    menu.back_h = ui_h;
+    int r = static_cast<int>(9.0f * ui_s);
+    if (r > 0 && grow(&blur_tmp, &tmp_cap, n)) blur(menu.backdrop, blur_tmp, ui_w, ui_h, r);
+    darken(menu.backdrop, ui_w, ui_h);
+    foil_shadow_into(menu.backdrop, 66, 38, 596, 676, 20);
+    foil_shadow_into(menu.backdrop, 700, 112, 548, 520, 20);
+}
+
+void menu_open(const uint32_t* pixels, int width, int height, int pitch, int dst_x, int dst_y, int dst_w,
+               int dst_h, int canvas_w, int canvas_h, float mouse_scale)
+{
+    if (!menu.open_) {
+        menu.tab_from = menu.tab = menu.selected = 0;
+        menu.confirm_pending = false;
+        menu.open_pending = true;
+        menu.tab_at = -10.0;
+        menu.hl_y = 202.0f;
+        menu.hl_v = 0.0f;
+        menu.ind_x = 127.0f;
+        menu.ind_v = 0.0f;
+        for (int k = 0; k < MENU_TABS; k++) menu.tab_on[k] = k == 0 ? 1.0f : 0.0f;
+        menu.snap = true;
+        sound(1);
+    }
+    menu.open_ = true;
+    menu.closing_at = -1.0;
+    menu.slot_info_for = -1;
+    menu.mouse_scale = mouse_scale;
+    outfit_sound = outfit_page_sound;
+    ui_begin(canvas_w > 0 ? canvas_w : 1, canvas_h > 0 ? canvas_h : 1);
+
+    menu.frame_w = menu.frame_h = 0;
+    if (pixels && width > 0 && height > 0 && pitch >= width &&
+        grow(&menu.frame, &frame_cap, static_cast<size_t>(width) * height)) {
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++)
+                menu.frame[static_cast<size_t>(y) * width + x] = pixels[static_cast<size_t>(y) * pitch + x] & 0xFFFFFF;
+        menu.frame_w = width;
+        menu.frame_h = height;
+    }
+    prepare_backdrop(dst_x, dst_y, dst_w, dst_h);
+}
+
+int menu_select(int tab, int row)
+{
+    tab = settings_cycle(tab, MENU_TABS, 0);
+    int last = tab_count[tab] - 1;
+    menu.tab = menu.tab_from = tab;
+    menu.selected = row < -1 ? -1 : (row > last ? last : row);
+    menu.hl_y = 202.0f + 40.0f * (menu.selected > 0 ? menu.selected : 0);
+    menu.hl_v = 0.0f;
+    menu.selected_at = menu.tab_at = menu.opened_at = -10.0;
+    menu.open_pending = false;
+    menu.confirm_pending = false;
+    menu.ind_x = 127.0f + 90.0f * tab;
+    menu.ind_v = 0.0f;
+    for (int k = 0; k < MENU_TABS; k++) menu.tab_on[k] = k == tab ? 1.0f : 0.0f;
+    menu.snap = true;
+    return tab;
+}
+
+void menu_close(void)
+{
+    if (!menu.open_ || menu.closing_at >= 0.0) return;
+    sound(2);
+    menu.closing_at = menu.now;
+}
+
+/* Shows a message (with the slot number where it has "%d") for 2.2 s. */
+static void toast(const char* format, int slot)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, format, slot);
+    std::memcpy(menu.toast, text, sizeof menu.toast - 1);
+    menu.toast[sizeof menu.toast - 1] = 0;
+    menu.toast_until = menu.now + 2.2;
+}
+
+static void focus_row(int row)
+{
+    if (row == menu.selected) return;
+    menu.selected = row;
+    menu.selected_at = menu.now;
+    menu.confirm_pending = false;
+    sound(0);
+}
+
+/* The focus cycles through the strip (-1) and the rows. */
+static void move(int dir)
+{
+    int count = tab_count[menu.tab];
+    focus_row(settings_cycle(menu.selected + 1, count + 1, dir) - 1);
+}
+
+static void open_tab(int k)
+{
+    k = settings_cycle(k, MENU_TABS, 0);
+    if (k == menu.tab) return;
+    menu.tab_from = menu.tab;
+    menu.tab = k;
+    menu.tab_at = menu.selected_at = menu.now;
+    menu.snap = true;
+    if (menu.selected > tab_count[k] - 1) menu.selected = tab_count[k] - 1;
+    menu.confirm_pending = false;
+    sound(0);
+}
+
+static int setting_changed(int row, int dir)
+{
+    menu.changed_row = row;
+    menu.changed_dir = dir;
+    menu.changed_at = menu.now;
+    sound(1);
+    return MENU_CHANGED;
+}
+
+static int step(int dir)
+{
+    if (menu.selected < 0) {
+        open_tab(menu.tab + dir);
+        return MENU_NOTHING;
+    }
+    const menu_item& it = tab_items[menu.tab][menu.selected];
+    switch (it.kind) {
+    case ITEM_SLOT:
+        settings.state_slot = settings_cycle(settings.state_slot - 1, 9, dir) + 1;
+        menu.changed_row = menu.selected;
+        menu.changed_dir = dir;
+        menu.changed_at = menu.now;
+        sound(0);
+        return MENU_CHANGED;
+    case ITEM_SETTING:
+        settings_option_change(it.value, dir);
+        return setting_changed(menu.selected, dir);
+    default:
+        return MENU_NOTHING;
+    }
+}
+
+static int confirm(int row, const char* message, int result)
+{
+    if (menu.confirm_pending && menu.confirm_item == row) {
+        menu.confirm_pending = false;
+        return result;
+    }
+    menu.confirm_pending = true;
+    menu.confirm_item = row;
+    toast(message, 0);
+    sound(3);
+    return MENU_NOTHING;
+}
+
+static int activate(void)
+{
+    if (menu.selected < 0) return MENU_NOTHING;
+    const menu_item& it = tab_items[menu.tab][menu.selected];
+    int slot = settings.state_slot;
+    if (it.kind == ITEM_SETTING) {
+        if (it.value == OPT_VOLUME) return MENU_NOTHING;
+        settings_option_change(it.value, 1);
+        return setting_changed(menu.selected, 1);
+    }
+    if (it.kind == ITEM_SLOT && it.value == SLOT_SAVE) {
+        bool ok = savestate_save(slot, menu.frame, menu.frame_w, menu.frame_h, menu.frame_w);
+        toast(ok ? "Saved to slot %d" : "Could not save slot %d", slot);
+        sound(ok ? 1 : 3);
+        menu.slot_info_for = -1;
+        return MENU_NOTHING;
+    }
+    if (it.kind == ITEM_SLOT) {
+        if (savestate_load(slot)) {
+            sound(1);
+            return MENU_LOADED;
+        }
+        toast("Slot %d is empty or from another version", slot);
+        sound(3);
+        return MENU_NOTHING;
+    }
+    switch (it.value) {
+    case ACT_RESUME:
+        return MENU_RESUME;
+    case ACT_CONTROLS:
+        sound(1);
+        controls_open();
+        return MENU_NOTHING;
+    case ACT_OUTFIT:
+        sound(1);
+        outfit_open();
+        return MENU_NOTHING;
+    case ACT_RESET:
+        return confirm(menu.selected, "Press again to reset the game", MENU_RESET);
+    case ACT_QUIT:
+        return confirm(menu.selected, "Press again to quit", MENU_QUIT);
+    default:
+        return MENU_NOTHING;
+    }
+}
+
+static int key_event(SDL_Keycode key)
+{
+    switch (key) {
+    case SDLK_BACKSPACE:
+    case SDLK_ESCAPE:
+        return MENU_RESUME;
+    case SDLK_TAB:
+    case SDLK_DOWN:
+        move(1);
+        return MENU_NOTHING;
+    case SDLK_UP:
+        move(-1);
+        return MENU_NOTHING;
+    case SDLK_RETURN:
+    case SDLK_SPACE:
+    case SDLK_z:
+    case SDLK_KP_ENTER:
+        return activate();
+    case SDLK_RIGHT:
+        return step(1);
+    case SDLK_LEFT:
+        return step(-1);
+    case SDLK_e:
+    case SDLK_PAGEDOWN:
+        open_tab(menu.tab + 1);
+        return MENU_NOTHING;
+    case SDLK_q:
+    case SDLK_PAGEUP:
+        open_tab(menu.tab - 1);
+        return MENU_NOTHING;
+    default:
+        return MENU_NOTHING;
+    }
+}
+
+static int pad_event(int button)
+{
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_B:
+    case SDL_CONTROLLER_BUTTON_BACK:
+    case SDL_CONTROLLER_BUTTON_START:
+        return MENU_RESUME;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        move(1);
+        return MENU_NOTHING;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        move(-1);
+        return MENU_NOTHING;
+    case SDL_CONTROLLER_BUTTON_A:
+        return activate();
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return step(1);
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return step(-1);
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+        open_tab(menu.tab + 1);
+        return MENU_NOTHING;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        open_tab(menu.tab - 1);
+        return MENU_NOTHING;
+    default:
+        return MENU_NOTHING;
+    }
+}
+
+/* A window position in virtual canvas units. */
+static void to_canvas(int x, int y, float* vx, float* vy)
+{
+    *vx = (x * menu.mouse_scale - ui_ox) / ui_s;
+    *vy = (y * menu.mouse_scale - ui_oy) / ui_s;
+}
+
+static bool on_strip(float x, float y)
+{
+    return y >= 114.0f && y <= 180.0f && x >= 82.0f && x <= 622.0f;
+}
+
+/* The row of the current tab under the pointer, -1 none. */
+static int row_at(float x, float y)
+{
+    if (x < 86.0f || x > 616.0f || y < 202.0f) return -1;
+    int i = static_cast<int>((y - 202.0f) / 40.0f);
+    return i < tab_count[menu.tab] ? i : -1;
+}
+
+static int mouse_press(int button, float x, float y)
+{
+    for (int k = 0; k < MENU_TABS; k++)
+        if (x >= 82.0f + 90.0f * k && x <= 172.0f + 90.0f * k && y >= 114.0f && y <= 180.0f) {
+            open_tab(k);
+            menu.selected = -1;
+            menu.selected_at = menu.now;
+            menu.confirm_pending = false;
+            return MENU_NOTHING;
+        }
+    int row = row_at(x, y);
+    if (row < 0) return MENU_NOTHING;
+    focus_row(row);
+    if (button == SDL_BUTTON_RIGHT) return step(-1);
+    const menu_item& it = tab_items[menu.tab][row];
+    switch (it.kind) {
+    case ITEM_SETTING:
+        if (button == SDL_BUTTON_LEFT && it.value == OPT_VOLUME && x >= 368.0f && x <= 524.0f) {
+            settings_set_volume_fraction(ui_slider_value(376.0f, 140.0f, x));
+            sound(0);
+            return MENU_CHANGED;
+        }
+        return step(1);
+    case ITEM_SLOT:
+        return x > 458.0f ? step(1) : activate();
+    default:
+        return activate();
+    }
+}
+
+int menu_event(const SDL_Event* e)
+{
+    if (!menu.open_ || menu.closing_at >= 0.0) return MENU_NOTHING;
+    bool controls_up = controls_is_open();
+    if (controls_up || outfit_is_open()) {
+        float x = 0.0f, y = 0.0f;
+        if (e->type == SDL_MOUSEMOTION) to_canvas(e->motion.x, e->motion.y, &x, &y);
+        if (e->type == SDL_MOUSEBUTTONDOWN) to_canvas(e->button.x, e->button.y, &x, &y);
+        if (!controls_up) return outfit_event(e, x, y) ? MENU_CHANGED : MENU_NOTHING;
+        int r = controls_event(e, x, y);
+        if (!controls_is_open()) sound(2);
+        return 2 * r;
+    }
+    switch (e->type) {
+    case SDL_KEYDOWN:
+        return key_event(e->key.keysym.sym);
+    case SDL_CONTROLLERBUTTONDOWN:
+        return pad_event(e->cbutton.button);
+    case SDL_MOUSEMOTION: {
+        float x, y;
+        to_canvas(e->motion.x, e->motion.y, &x, &y);
+        menu.mouse_x = x;
+        menu.mouse_y = y;
+        menu.mouse_t = menu.now;
+        if (on_strip(x, y)) return MENU_NOTHING;
+        int row = row_at(x, y);
+        if (row >= 0) focus_row(row);
+        return MENU_NOTHING;
+    }
+    case SDL_MOUSEBUTTONDOWN: {
+        float x, y;
+        to_canvas(e->button.x, e->button.y, &x, &y);
+        return mouse_press(e->button.button, x, y);
+    }
+    default:
+        return MENU_NOTHING;
+    }
+}
