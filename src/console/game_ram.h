@@ -19,6 +19,7 @@ enum : uint32_t {
     GAME_PLAY_FLAGS = 0xFF173D,    /* bit 0: in play */
     GAME_SCREEN_FLAGS = 0xFF1765,  /* bit 0 (or the play bit): the picture's sides are shown */
     GAME_CAMERA_LIMIT = 0xFF177A,  /* signed word: the camera's upper bound, the map's width */
+    GAME_MAP_HEIGHT = 0xFF177C,    /* word: the map's height */
     GAME_SPRITE_COUNT = 0xFF188A,  /* word: entries in the sprite list */
     GAME_ACTORS = 0xFF19E8,        /* the actor records; the first is the hero's */
     GAME_HEALTH_MAX = 0xFF1A70,    /* the hero's health and spirit and their maximums */

@@ -14,6 +14,7 @@
 
 #include "bus.h"
 #include "file_io.h"
+#include "game_ram.h"
 #include "ui_internal.h"
 #include "vdp.h"
 
@@ -21,7 +22,7 @@ automap_state automap = {{}, 0, -1, 0, 0, -1.0f, -1.0f};
 
 static uint32_t ram_byte(uint32_t address)
 {
-    return bus.ram[address & 0xFFFF];
+    return bus.ram[game_ram_at(address)];
 }
 
 static uint32_t ram_word(uint32_t address)
@@ -33,15 +34,15 @@ uint32_t automap_area_id(void)
 {
     const uint32_t prime = 16777619u;
     uint32_t h = 0x811C9DC5u;
-    for (uint32_t a = 0xFF16F6; a <= 0xFF16FD; a++) h = (h ^ ram_byte(a)) * prime;
-    h = (h ^ ram_word(0xFF177A)) * prime;
-    uint32_t last = h ^ ram_word(0xFF177C);
+    for (uint32_t a = GAME_AREA_ID; a < GAME_AREA_ID + 8; a++) h = (h ^ ram_byte(a)) * prime;
+    h = (h ^ ram_word(GAME_CAMERA_LIMIT)) * prime;
+    uint32_t last = h ^ ram_word(GAME_MAP_HEIGHT);
     return last == 0 ? 1 : last * prime;
 }
 
 void automap_area_size(uint32_t* width, uint32_t* height)
 {
-    uint32_t w = (ram_word(0xFF177A) + 320) / 4, h = (ram_word(0xFF177C) + 224) / 4;
+    uint32_t w = (ram_word(GAME_CAMERA_LIMIT) + 320) / 4, h = (ram_word(GAME_MAP_HEIGHT) + 224) / 4;
     const uint32_t most = AUTOMAP_MAX_SIDE;
     *width = w < most ? w : most;
     *height = h < most ? h : most;

@@ -36,7 +36,7 @@ const uint16_t glyphs[11] = {0x7B6F, 0x2C97, 0x73E7, 0x73CF, 0x5BC9, 0x79CF,
 
 static uint16_t ram_word(uint32_t address)
 {
-    return static_cast<uint16_t>(bus.ram[address & 0xFFFF] << 8 | bus.ram[(address + 1) & 0xFFFF]);
+    return static_cast<uint16_t>(bus.ram[game_ram_at(address)] << 8 | bus.ram[game_ram_at(address + 1)]);
 }
 
 /* 0..32767, as the C library's generator of the standard's example. */
@@ -73,10 +73,10 @@ static void find_boxes(const hd_source_frame* frame, float cam_x, float cam_y, a
         uint16_t id;
         if (!motion_entry_owner(i, &address, &id)) continue;
         address &= 0xFFFFFF;
-        if (address < COMBAT_ACTOR_TABLE) continue;
-        uint32_t off = address - COMBAT_ACTOR_TABLE;
-        if (off % COMBAT_ACTOR_SIZE != 0 || off / COMBAT_ACTOR_SIZE >= COMBAT_ACTORS) continue;
-        actor_box& b = boxes[off / COMBAT_ACTOR_SIZE];
+        if (address < GAME_ACTORS) continue;
+        uint32_t off = address - GAME_ACTORS;
+        if (off % GAME_ACTOR_SIZE != 0 || off / GAME_ACTOR_SIZE >= COMBAT_ACTORS) continue;
+        actor_box& b = boxes[off / GAME_ACTOR_SIZE];
         float l = cam_x + extra + s.x, t = cam_y + s.y, r = l + s.width, bo = t + s.height;
         if (!b.has) {
             int ax, ay;
@@ -127,7 +127,7 @@ static void follow_enemy(int n, const actor_box& b, int in_game, float cam_x, fl
                          bool counting)
 {
     combat_tracker& k = combat.slots[n];
-    uint32_t base = COMBAT_ACTOR_TABLE + COMBAT_ACTOR_SIZE * static_cast<uint32_t>(n);
+    uint32_t base = combat_record(n);
     uint16_t T = ram_word(base), H = ram_word(base + COMBAT_HP_OFFSET);
     if (b.has) {
         k.left = b.left;
@@ -200,8 +200,8 @@ void combat_frame(const hd_source_frame* frame, int in_game, float cam_x, float 
     for (int n = COMBAT_FIRST_ENEMY; n < COMBAT_ACTORS; n++)
         follow_enemy(n, boxes[n], in_game, cam_x, cam_y, static_cast<float>(frame->extra), counting);
 
-    uint16_t hp = ram_word(COMBAT_HERO_HP), spirit = ram_word(COMBAT_SPIRIT);
-    if (counting && combat.have_last && ram_word(COMBAT_ACTOR_TABLE) == 2) {
+    uint16_t hp = ram_word(GAME_HEALTH), spirit = ram_word(combat_record(1));
+    if (counting && combat.have_last && ram_word(GAME_ACTORS) == 2) {
         if (hp < combat.ilo_hp) {
             total.taken += static_cast<uint32_t>(combat.ilo_hp - hp);
             total.hits_taken++;

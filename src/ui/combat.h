@@ -14,20 +14,24 @@
 
 #include <cstdint>
 
+#include "game_ram.h"
 #include "hd_post.h"
 
 struct hd_source_frame;
 
-enum { COMBAT_ACTORS = 21, COMBAT_FIRST_ENEMY = 4, COMBAT_NUMBERS = 32, COMBAT_NUMBER_LIFE = 54 };
-
-/* Game RAM the overlay reads (68000 addresses, big-endian words). */
-enum : uint32_t {
-    COMBAT_ACTOR_TABLE = 0xFF19E8, /* 21 records of 188 bytes; 0 hero, 1-3 spirits, 4-20 enemies */
-    COMBAT_ACTOR_SIZE = 188,
-    COMBAT_HP_OFFSET = 0x8A,       /* health word within a record */
-    COMBAT_HERO_HP = 0xFF1A72,
-    COMBAT_SPIRIT = 0xFF1AA4,      /* first word of the first spirit record; 0 = none out */
+/* Records 4 to 20 of the actor table are enemies; the first word of a
+** record is its type, the word at COMBAT_HP_OFFSET its health. */
+enum {
+    COMBAT_ACTORS = GAME_ACTOR_COUNT, COMBAT_FIRST_ENEMY = 4, COMBAT_HP_OFFSET = 0x8A, COMBAT_NUMBERS = 32,
+    COMBAT_NUMBER_LIFE = 54
 };
+
+/* The 68000 address of actor record n (1 is the first spirit's: its first
+** word is 0 while no spirit is out). */
+constexpr uint32_t combat_record(int n)
+{
+    return GAME_ACTORS + static_cast<uint32_t>(GAME_ACTOR_SIZE) * static_cast<uint32_t>(n);
+}
 
 /* What is known of one enemy record. */
 struct combat_tracker {

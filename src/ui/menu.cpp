@@ -80,7 +80,7 @@ bool menu_is_open(void)
     if (menu.open_ && menu.closing_at >= 0.0 && menu.now - menu.closing_at >= 0.2) {
         menu.open_ = false;
         menu.closing_at = -1.0;
-        savestate_info_free(&menu.slot_info_);
+        slot_info_free(&menu.slot_info_);
         menu.slot_info_ = slot_info{};
         menu.slot_info_for = -1;
     }
@@ -355,14 +355,14 @@ static int activate(void)
         return setting_changed(menu.selected, 1);
     }
     if (it.kind == ITEM_SLOT && it.value == SLOT_SAVE) {
-        bool ok = savestate_save(slot, menu.frame, menu.frame_w, menu.frame_h, menu.frame_w);
+        bool ok = slot_save(slot, menu.frame, menu.frame_w, menu.frame_h, menu.frame_w);
         toast(ok ? "Saved to slot %d" : "Could not save slot %d", slot);
         sound(ok ? 1 : 3);
         menu.slot_info_for = -1;
         return MENU_NOTHING;
     }
     if (it.kind == ITEM_SLOT) {
-        if (savestate_load(slot)) {
+        if (slot_load(slot)) {
             sound(1);
             return MENU_LOADED;
         }

@@ -364,9 +364,9 @@ static void thumb_box(float y1, double t, float o)
 static void slot_body(float y1, double t, float o)
 {
     if (menu.slot_info_for != settings.state_slot) {
-        savestate_info_free(&menu.slot_info_);
+        slot_info_free(&menu.slot_info_);
         menu.slot_info_ = slot_info{};
-        savestate_info(settings.state_slot, &menu.slot_info_);
+        slot_read_info(settings.state_slot, &menu.slot_info_);
         menu.slot_info_for = settings.state_slot;
     }
     thumb_box(y1, t, o);

@@ -28,12 +28,11 @@ void set_word(uint32_t address, uint16_t v)
     bus.ram[(address + 1) & 0xFFFF] = static_cast<uint8_t>(v);
 }
 
-uint32_t record(int n) { return COMBAT_ACTOR_TABLE + COMBAT_ACTOR_SIZE * static_cast<uint32_t>(n); }
 
 void enemy(int n, uint16_t type, uint16_t hp)
 {
-    set_word(record(n), type);
-    set_word(record(n) + COMBAT_HP_OFFSET, hp);
+    set_word(combat_record(n), type);
+    set_word(combat_record(n) + COMBAT_HP_OFFSET, hp);
 }
 
 /* Sprite i, 16 x 24 at screen (x, y), built by actor record n with its
@@ -48,7 +47,7 @@ void sprite_of(int i, int n, int x, int y)
     s.height = 24;
     s.attr = 0;
     motion_ring& r = motion.ring[0];
-    r.owners[r.owner_count] = {record(n), 0, 0, 0, static_cast<int16_t>(x + 8 + 128), static_cast<int16_t>(y + 24 + 128)};
+    r.owners[r.owner_count] = {combat_record(n), 0, 0, 0, static_cast<int16_t>(x + 8 + 128), static_cast<int16_t>(y + 24 + 128)};
     r.owner[i] = static_cast<int8_t>(r.owner_count++);
     if (r.count <= i) r.count = i + 1;
 }
@@ -163,11 +162,11 @@ TEST_F(Combat, AtMost32NumbersAndEachLives54Frames)
 
 TEST_F(Combat, StatisticsAndTheHerosHits)
 {
-    set_word(COMBAT_ACTOR_TABLE, 2);
-    set_word(COMBAT_HERO_HP, 100);
+    set_word(GAME_ACTORS, 2);
+    set_word(GAME_HEALTH, 100);
     script(7, {30, 12, 12});
-    set_word(COMBAT_HERO_HP, 90);
-    set_word(COMBAT_SPIRIT, 5);
+    set_word(GAME_HEALTH, 90);
+    set_word(combat_record(1), 5);
     script(7, {0});
     EXPECT_EQ(total.dealt, 30u);
     EXPECT_EQ(total.biggest, 18u);
@@ -181,7 +180,7 @@ TEST_F(Combat, StatisticsAndTheHerosHits)
 
     // frames that do not count add nothing, but numbers still rise
     script(9, {40});
-    set_word(COMBAT_HERO_HP, 50);
+    set_word(GAME_HEALTH, 50);
     enemy(4, 9, 10);
     step(1, false);
     EXPECT_EQ(total.dealt, 30u);

@@ -70,7 +70,7 @@ struct Menu : ::testing::Test {
         char t[] = "/tmp/sv-menu-XXXXXX";
         ASSERT_NE(mkdtemp(t), nullptr);
         dir = std::string(t) + "/";
-        savestate_init(dir.c_str());
+        slot_init(dir.c_str());
         for (uint32_t i = 0; i < 320 * 224; i++) picture[i] = i * 2654435761u >> 8;
         menu.open_ = false;
         menu.closing_at = -1;
@@ -86,7 +86,7 @@ struct Menu : ::testing::Test {
         menu.open_ = false;
         menu.closing_at = -1;
         menu_is_open();
-        savestate_init("");
+        slot_init("");
         settings = initial;
         std::filesystem::remove_all(dir);
         machine_test_restore();
@@ -195,10 +195,10 @@ TEST_F(Menu, SlotsSaveLoadAndWrap)
     EXPECT_TRUE(std::filesystem::exists(dir + "states/slot1.state"));
     EXPECT_TRUE(std::filesystem::exists(dir + "states/slot1.thumb"));
     slot_info info{};
-    ASSERT_TRUE(savestate_info(1, &info));
+    ASSERT_TRUE(slot_read_info(1, &info));
     EXPECT_EQ(info.width, 160);
     EXPECT_EQ(info.height, 112);
-    savestate_info_free(&info);
+    slot_info_free(&info);
 
     // the card reads the slot again after a save
     menu_render(1.5f);
@@ -216,7 +216,7 @@ TEST_F(Menu, SlotsSaveLoadAndWrap)
     EXPECT_STREQ(menu.toast, "Slot 2 is empty or from another version");
     EXPECT_EQ(sounds, std::vector<int>{3});
 
-    savestate_init("/nonexistent/sv/");
+    slot_init("/nonexistent/sv/");
     press(SDLK_UP);
     sounds.clear();
     EXPECT_EQ(press(SDLK_RETURN), MENU_NOTHING);

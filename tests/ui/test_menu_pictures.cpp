@@ -69,7 +69,7 @@ TEST(Pictures, MenuCardsControlsAndCombatOverlay)
     char tmpl[] = "/tmp/sv-menupix-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     std::string dir = std::string(tmpl) + "/";
-    savestate_init(dir.c_str());
+    slot_init(dir.c_str());
     settings.state_slot = 3;
     for (int y = 0; y < 224; y++)
         for (int x = 0; x < 320; x++) game_picture[y * 320 + x] = scene_colour(x, y);
@@ -95,7 +95,7 @@ TEST(Pictures, MenuCardsControlsAndCombatOverlay)
     vdp_player_w = 0;
 
     // a saved slot with a fixed date
-    ASSERT_TRUE(savestate_save(3, game_picture, 320, 224, 320));
+    ASSERT_TRUE(slot_save(3, game_picture, 320, 224, 320));
     struct utimbuf when = {1700000000, 1700000000};
     ASSERT_EQ(utime((dir + "states/slot3.state").c_str(), &when), 0);
 
@@ -150,7 +150,7 @@ TEST(Pictures, MenuCardsControlsAndCombatOverlay)
         s.y = 100;
         s.width = 24;
         s.height = 32;
-        uint32_t actor = COMBAT_ACTOR_TABLE + COMBAT_ACTOR_SIZE * static_cast<uint32_t>(4 + i);
+        uint32_t actor = combat_record(4 + i);
         r.owners[i] = {actor, 0, 0, 0, static_cast<int16_t>(s.x + 12 + 128), static_cast<int16_t>(s.y + 32 + 128)};
         r.owner[i] = static_cast<int8_t>(i);
     }
@@ -163,7 +163,7 @@ TEST(Pictures, MenuCardsControlsAndCombatOverlay)
     const uint16_t hp[][2] = {{40, 40}, {26, 40}, {26, 0}};
     for (const auto& h : hp) {
         for (int i = 0; i < 2; i++) {
-            uint32_t actor = COMBAT_ACTOR_TABLE + COMBAT_ACTOR_SIZE * static_cast<uint32_t>(4 + i);
+            uint32_t actor = combat_record(4 + i);
             bus.ram[actor & 0xFFFF] = 0;
             bus.ram[(actor + 1) & 0xFFFF] = 7;
             bus.ram[(actor + COMBAT_HP_OFFSET) & 0xFFFF] = static_cast<uint8_t>(h[i] >> 8);
@@ -186,7 +186,7 @@ TEST(Pictures, MenuCardsControlsAndCombatOverlay)
     session_s = 0;
     session_defeated = 0;
     automap_reset();
-    savestate_init("");
+    slot_init("");
     std::filesystem::remove_all(dir);
     machine_test_restore();
 }
