@@ -18,7 +18,11 @@
 #include "shell.h"
 #include "text.h"
 #include "vdp.h"
-#include "window_standins.h"
+#include "filters.h"
+#include "gpu_fx.h"
+#include "light.h"
+#include "shell_standins.h"
+#include "ui_kit.h"
 
 speed_stats speed;
 int quality_scale;

@@ -15,9 +15,3 @@ bool hd_compose_at(int scale, float) { return hd_compose(scale); }
 bool hd_compose_sprites(int scale) { return hd_compose(scale); }
 float hd_motion_t(float t) { return t < 0 ? 0 : t > 1 ? 1 : t; }
 
-/* STAND-IN for the launcher shot: it reports that it is missing. */
-int launcher_screenshot(const char *, int, int, double)
-{
-    std::fprintf(stderr, "the launcher is not built yet\n");
-    return 1;
-}

@@ -1,6 +1,6 @@
 /*
 ** Interim versions of the services the shell calls in subsystems that are
-** not built yet: the HD renderer's smooth motion and the launcher shot.
+** not built yet: the HD renderer's smooth motion.
 ** Each keeps its owner's name and signature, so the owner's header takes
 ** this one's place without a caller changing. Goes away with
 ** shell_standins.cpp.
@@ -31,7 +31,5 @@ bool hd_compose_at(int scale, float t);
 bool hd_compose_sprites(int scale);
 float hd_motion_t(float t);
 
-/* ---- launcher, menus and overlays ---- */
-int launcher_screenshot(const char *file, int width, int tab, double seconds);
 
 #endif

@@ -9,6 +9,7 @@
 #include "cli.h"
 #include "combat.h"
 #include "headless.h"
+#include "launcher.h"
 #include "instr_hook.h"
 #include "patch_check.h"
 #include "m68k.h"
@@ -26,8 +27,13 @@
 #include "slots.h"
 #include "texpack.h"
 #include "vdp.h"
-#include "window_standins.h"
+#include "filters.h"
+#include "gpu_fx.h"
+#include "light.h"
+#include "shell_standins.h"
+#include "ui_kit.h"
 #include "window_run.h"
+#include "launcher.h"
 
 #include <SDL.h>
 

@@ -11,7 +11,7 @@
 #include "sound_driver.h"
 
 #include "bus.h"
-#include "launcher_standins.h"
+#include "launcher_art.h"
 #include "machine.h"
 #include "rom.h"
 #include "settings.h"

@@ -1,15 +1,18 @@
 /*
-** Interim art capture for the launcher's music and checks:
-** the ROM is loaded and checked, nothing is captured.
+** Interim controls screen for the launcher: it never opens.
 */
 #include "launcher_standins.h"
 
-#include "rom.h"
-#include "settings.h"
+void controls_open(void) {}
 
-uint8_t rom_ok;
-
-void art_prepare(void)
+bool controls_is_open(void)
 {
-    rom_ok = settings.rom_path[0] && bus_load_rom(settings.rom_path) == nullptr;
+    return false;
 }
+
+int controls_event(const SDL_Event *, float, float)
+{
+    return 0;
+}
+
+void controls_render(double) {}

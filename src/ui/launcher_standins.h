@@ -1,17 +1,16 @@
 /*
-** Interim version of the launcher's art capture, under its owner's names,
-** for the music player and the launcher checks until the launcher itself
-** is built: the ROM check without art. Goes away with
-** launcher_standins.cpp.
+** Interim version of the controls screen the launcher opens, under its
+** owner's names, until that screen is built: it never opens. Goes away
+** with launcher_standins.cpp.
 */
 #ifndef SV_LAUNCHER_STANDINS_H
 #define SV_LAUNCHER_STANDINS_H
 
-#include <cstdint>
+#include <SDL.h>
 
-/* The current ROM path loaded without error. */
-extern uint8_t rom_ok;
-/* Loads the ROM the settings name and sets rom_ok; captures no art. */
-void art_prepare(void);
+void controls_open(void);
+bool controls_is_open(void);
+int controls_event(const SDL_Event *event, float px, float py);
+void controls_render(double t);
 
 #endif

@@ -10,7 +10,7 @@
 
 #include "bus.h"
 #include "file_io.h"
-#include "launcher_standins.h"
+#include "launcher_art.h"
 #include "machine.h"
 #include "rom.h"
 #include "settings.h"

@@ -13,7 +13,7 @@
 
 #include "bus.h"
 #include "io.h"
-#include "launcher_standins.h"
+#include "launcher_art.h"
 #include "m68kcpu.h"
 #include "machine.h"
 #include "options.h"

@@ -11,7 +11,11 @@
 #include "settings.h"
 #include "text.h"
 #include "vdp.h"
-#include "window_standins.h"
+#include "filters.h"
+#include "gpu_fx.h"
+#include "light.h"
+#include "shell_standins.h"
+#include "ui_kit.h"
 
 namespace {
 

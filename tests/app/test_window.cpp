@@ -26,7 +26,12 @@
 #include "sound.h"
 #include "vdp.h"
 #include "window_run.h"
-#include "window_standins.h"
+#include "filters.h"
+#include "gpu_fx.h"
+#include "light.h"
+#include "shell_standins.h"
+#include "ui_kit.h"
+#include "launcher.h"
 
 namespace {
 

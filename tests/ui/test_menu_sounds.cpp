@@ -6,7 +6,7 @@
 #include "cart_driver.h"
 #include "machine_test_util.h"
 
-#include "launcher_standins.h"
+#include "launcher_art.h"
 #include "machine.h"
 #include "menu_sounds.h"
 #include "rom.h"

@@ -7,7 +7,7 @@
 #include "machine_test_util.h"
 
 #include "io.h"
-#include "launcher_standins.h"
+#include "launcher_art.h"
 #include "music.h"
 #include "options.h"
 #include "settings.h"

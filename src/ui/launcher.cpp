@@ -1,0 +1,838 @@
+/*
+** The launcher screen: its state, rows and values, focus and tab logic,
+** drawing, the window loop and the headless launcher picture.
+*/
+#include "launcher.h"
+
+#include "backdrop.h"
+#include "foil.h"
+#include "launcher_art.h"
+#include "launcher_standins.h"
+#include "preview.h"
+#include "sound_driver.h"
+#include "ui_kit.h"
+
+#include "file_dialog.h"
+#include "input.h"
+#include "options.h"
+#include "png.h"
+#include "rom.h"
+#include "settings.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+launcher_ui ui;
+char rom_status[64];
+char launcher_base[1024];
+int launcher_result = -1;
+const float launcher_hint_size = 14.5f;
+
+static foil_surf case_surf, tablet_surf;
+static float pointer_x, pointer_y, pointer_moved = -1;
+
+const launcher_row tab_rows[LAUNCHER_TABS][LAUNCHER_ROWS] = {
+    {
+        {0, "Widescreen", OPT_WIDESCREEN, "Shows more of the world at the sides, streamed by the game's own map code."},
+        {0, "Aspect ratio", OPT_ASPECT, "The shape of the widescreen picture."},
+        {0, "Integer scaling", OPT_INTEGER_SCALE, "Whole-number scaling only: every pixel the same size."},
+        {0, "Window", OPT_DISPLAY, "Fullscreen, or a window of this many times the game's size."},
+        {0, "Filter", OPT_FILTER, "Scanlines, a curved CRT tube or an LCD grid over the picture."},
+        {0, "Sharpening", OPT_SHARPEN, "Crisper edges after scaling, without halos (contrast-adaptive)."},
+        {0, "Internal resolution", OPT_INTERNAL_SCALE,
+         "Redraws each layer at a higher resolution; 6x (4K) needs a fast CPU."},
+        {0, "Scaler", OPT_SCALER, "Edge rounds corners; Smooth follows curves (xBR); Sharp keeps pixels square."},
+        {0, "Texture pack", OPT_TEXTURE_PACK, "High-resolution tile replacements from a folder in texture_packs."},
+    },
+    {
+        {0, "Lighting", OPT_LIGHTING, "Fire, magic and bright light glow into their surroundings."},
+        {0, "Dynamic light", OPT_DYNAMIC_LIGHT,
+         "Fire, magic and the spirits light up what is around them; dark places dim."},
+        {0, "HDR look", OPT_HDR_LOOK, "Deeper shadows, brighter highlights, richer colour."},
+        {0, "Colour tone", OPT_COLOR_TONE, "Warm sunlit gold, cool moonlit blue, or vivid colour."},
+        {0, "Colour-blind help", OPT_COLOR_BLIND, "Moves apart colours a red-, green- or blue-blind eye sees as one."},
+        {0, "Spirit effects", OPT_ELEMENTS, "The spirits and their magic give off embers, drops, wisps or leaves."},
+        {0, "Water", OPT_WATER, "Water swells, foams at the shore, glints and reflects what stands above it."},
+        {0, "Footsteps", OPT_FOOTSTEPS, "Ilo kicks up dust, grass or splashes as he walks."},
+        {0, "Combat info", OPT_COMBAT_INFO, "Damage numbers rise from enemies; health bars show what they have left."},
+    },
+    {
+        {1, "ROM", -1, "Your cartridge file, or a .zip with it. You can also drop it on this window."},
+        {0, "Language", OPT_LANGUAGE, "The version of the game played: each country's cartridge has its own language."},
+        {0, "Smooth motion", OPT_SMOOTH_MOTION, "Moves everything smoothly between the game's 30 Hz updates."},
+        {0, "Sprite flicker fix", OPT_NO_SPRITE_LIMIT, "Lifts the hardware's sprites-per-line limit, so nothing flickers."},
+        {0, "Slowdown fix", OPT_OVERCLOCK, "A faster 68000, so busy scenes no longer slow down."},
+        {0, "Rewind", OPT_REWIND_SIZE, "Hold the rewind key to step back in time."},
+        {2, "Controls", -1, "Keyboard keys and controller buttons for every action."},
+        {4, "Ilo's outfit", -1, "Colours and animations for his clothes, hair, skin and jewellery."},
+        {0, "Rumble", OPT_RUMBLE, "The controller rumbles on hits, kills, when Ilo is hit and on summons."},
+    },
+    {
+        {0, "Launcher music", OPT_LAUNCHER_MUSIC, nullptr},
+        {3, "Track", -1, nullptr},
+        {0, "Player", OPT_OST_MODE, nullptr},
+        {0, "Volume", OPT_VOLUME, nullptr},
+        {0, "Audio", OPT_AUDIO, nullptr},
+    },
+    {
+        {0, "Infinite health", OPT_CHEAT_HEALTH, "Ilo takes no damage; his health stays full."},
+        {0, "Infinite spirit", OPT_CHEAT_SPIRIT, "Spirit power stays full."},
+        {0, "Unbreakable weapons", OPT_CHEAT_WEAPONS, "Weapons keep their uses however often they strike."},
+        {0, "Attack power", OPT_CHEAT_ATTACK, "Double or quadruple damage, or every enemy falls to one hit."},
+        {0, "Move speed", OPT_CHEAT_SPEED, "Ilo moves 1.5x or 2x as fast; walls still stop him."},
+        {0, "Randomizer", OPT_RANDOMIZER, "Chests and drops give other items; keys and upgrades stay put."},
+    },
+    {
+        {0, "Performance stats", OPT_PERF_STATS, "Pictures a second and each step's time, in the top-left corner."},
+        {0, "Auto quality", OPT_AUTO_QUALITY, "Lowers the internal resolution while pictures fall behind the display."},
+        {0, "GPU effects", OPT_GPU_EFFECTS, "Lighting, HDR and sharpening on the graphics card (Direct3D 11)."},
+        {0, "Merged finishing pass", OPT_MERGED_PASS, "The CPU's effects in one pass over the picture."},
+        {0, "AVX2 pixel loops", OPT_AVX2, "Eight pixels at a time, on CPUs that have AVX2."},
+        {0, "Show launcher at startup", OPT_SHOW_LAUNCHER,
+         "Off starts the game directly (show_launcher=1 in settings.ini brings it back)."},
+    },
+};
+const int tab_row_count[LAUNCHER_TABS] = {9, 9, 9, 5, 6, 6};
+static const char *const tab_names[LAUNCHER_TABS] = {"DISPLAY", "EFFECTS", "GAME", "MUSIC", "CHEATS", "SPEED"};
+
+static const ui_rgb ink = ui_rgb8(232, 228, 218), gold = ui_rgb8(243, 221, 164), gold_dark = ui_rgb8(217, 181, 103),
+                    grey = ui_rgb8(138, 132, 118), dim = ui_rgb8(96, 92, 84);
+
+/* ---- state ---- */
+
+static void sound(int word)
+{
+    music_queue_sound((uint16_t)word);
+}
+
+static int rows_now(void)
+{
+    return tab_row_count[ui.tab];
+}
+
+void launcher_refresh_status(void)
+{
+    const char *s = rom_ok ? "Verified \xE2\x9C\x93" : settings.rom_path[0] ? "Not a version of the game" : "Not selected";
+    std::snprintf(rom_status, sizeof rom_status, "%s", s);
+}
+
+void launcher_begin(void)
+{
+    char *base = SDL_GetBasePath();
+    launcher_base[0] = 0;
+    if (base && std::strlen(base) < sizeof launcher_base) std::memcpy(launcher_base, base, std::strlen(base) + 1);
+    SDL_free(base);
+    settings_set_base(launcher_base);
+    art_prepare();
+    preview_load(launcher_base);
+    launcher_refresh_status();
+}
+
+static const char *song_name(int song, char *buf, size_t size)
+{
+    if (song == title_song.load()) return "Title Theme";
+    std::snprintf(buf, size, "Track %02d", song + 1);
+    return buf;
+}
+
+/* The song the player shows: the thread's, else the Track setting. */
+static int shown_song(const music_player *status)
+{
+    if (status && status->thread_up) return status->track;
+    int t = settings_shared(settings.ost_track);
+    return t < 0 ? title_song.load() : t;
+}
+
+void row_value(const launcher_row *row, const music_player *status, char *value, const char **prompt)
+{
+    *prompt = nullptr;
+    value[0] = 0;
+    switch (row->kind) {
+    case ROW_SETTING:
+        settings_option_text(row->option, value, 96);
+        break;
+    case ROW_ROM:
+        std::snprintf(value, 96, "%s", rom_status);
+        *prompt = "Enter to choose\xE2\x80\xA6";
+        break;
+    case ROW_CONTROLS:
+        std::snprintf(value, 96, "Keyboard & controller");
+        *prompt = "Enter to change\xE2\x80\xA6";
+        break;
+    case ROW_TRACK: {
+        char buf[32];
+        std::snprintf(value, 96, "%s", song_name(shown_song(status), buf, sizeof buf));
+        *prompt = status && status->playing ? "Enter to stop" : "Enter to play";
+        break;
+    }
+    case ROW_OUTFIT: {
+        int n = 0;
+        for (int c : settings.outfit_colors) n += c >= 0;
+        if (settings.outfit && n > 0)
+            std::snprintf(value, 96, "%d part%s recoloured", n, n >= 2 ? "s" : "");
+        else
+            std::snprintf(value, 96, "His own colours");
+        *prompt = "Enter to change\xE2\x80\xA6";
+        break;
+    }
+    }
+}
+
+static void set_music_on(void)
+{
+    settings_shared_set(settings.launcher_music, (uint8_t)1);
+}
+
+void switch_tab(int tab)
+{
+    if (tab == ui.tab) return;
+    ui.tab_from = ui.tab;
+    ui.tab = tab;
+    ui.tab_changed_at = ui.selected_at = ui.now;
+    ui.snap = 1;
+    if (ui.focus >= 0 && ui.focus < 100 && ui.focus >= rows_now()) ui.focus = rows_now() - 1;
+    sound(OST_FX_MOVE);
+}
+
+void move_selection(int dir)
+{
+    int n = std::max(1, rows_now());
+    int count = n + 3;
+    int pos = ui.focus == -1 ? 0 : ui.focus == LAUNCHER_PLAY ? n + 1 : ui.focus == LAUNCHER_QUIT ? n + 2 : ui.focus + 1;
+    pos = settings_cycle(pos, count, dir);
+    int focus = pos == 0 ? -1 : pos == n + 1 ? LAUNCHER_PLAY : pos == n + 2 ? LAUNCHER_QUIT : pos - 1;
+    if (focus != ui.focus) {
+        ui.focus = focus;
+        ui.selected_at = ui.now;
+        sound(OST_FX_MOVE);
+    }
+}
+
+static void change_feedback(int d)
+{
+    ui.changed_row = ui.focus;
+    ui.change_dir = d ? d : 1;
+    ui.changed_at = ui.now;
+    sound(OST_FX_SELECT);
+}
+
+static void choose_rom(void)
+{
+    static const file_filter filters[] = {
+        {"Genesis / Mega Drive ROM (*.md;*.bin;*.gen;*.zip)", "*.md;*.bin;*.gen;*.zip"},
+        {"All files", "*.*"},
+    };
+    char path[1024];
+    if (file_dialog_open("Choose your Sandveil / Story of Varn ROM", filters, 2, path, sizeof path)) take_rom(path);
+}
+
+void take_rom(const char *path)
+{
+    char copy[1024];
+    size_t n = std::min(std::strlen(path), sizeof copy - 1);
+    std::memcpy(copy, path, n);
+    copy[n] = 0;
+    settings_use_rom(copy);
+    music_stop();
+    art_prepare();
+    launcher_refresh_status();
+    foil_free(&case_surf);
+    music_start();
+    if (rom_ok) ui.focus = LAUNCHER_PLAY;
+}
+
+void launcher_activate(int d)
+{
+    if (ui.focus == LAUNCHER_PLAY) {
+        if (d) return;
+        if (rom_ok) {
+            launcher_result = 1;
+            sound(OST_FX_SELECT);
+        } else {
+            sound(OST_FX_REFUSED);
+        }
+        return;
+    }
+    if (ui.focus == LAUNCHER_QUIT) {
+        if (!d) launcher_result = 0;
+        return;
+    }
+    if (ui.focus < 0 || ui.focus >= rows_now()) return;
+    const launcher_row *row = &tab_rows[ui.tab][ui.focus];
+    switch (row->kind) {
+    case ROW_ROM:
+        if (d) return;
+        sound(OST_FX_SELECT);
+        choose_rom();
+        return;
+    case ROW_CONTROLS:
+        if (d) return;
+        sound(OST_FX_SELECT);
+        controls_open();
+        return;
+    case ROW_OUTFIT:
+        /* The outfit editor is not part of this program yet. */
+        return;
+    case ROW_TRACK:
+        if (d) {
+            music_track_step(d);
+            set_music_on();
+        } else {
+            music_player st{};
+            bool up = music_status(&st);
+            bool playing = up && st.playing;
+            music_toggle(!playing, playing);
+            if (!playing) set_music_on();
+        }
+        change_feedback(d);
+        return;
+    default:
+        break;
+    }
+    if (row->option == OPT_VOLUME && d == 0) return;
+    settings_option_change(row->option, d ? d : 1);
+    if (row->option == OPT_LANGUAGE) {
+        music_stop();
+        art_prepare();
+        launcher_refresh_status();
+        foil_free(&case_surf);
+        music_start();
+    } else if (row->option == OPT_LAUNCHER_MUSIC) {
+        bool on = settings_shared(settings.launcher_music) != 0;
+        music_toggle(on, !on);
+    }
+    change_feedback(d);
+}
+
+int hit_test(float x, float y)
+{
+    for (int k = 0; k < LAUNCHER_TABS; k++)
+        if (y >= 54 && y < 124 && x >= 678 + 89 * k && x < 767 + 89 * k) return 300 + k;
+    int n = std::max(1, rows_now());
+    for (int i = 0; i < n; i++)
+        if (x >= 678 && x <= 1204 && y >= 150 + 40 * i && y < 190 + 40 * i) return i;
+    if (ui.tab == 3 && y >= 456 && y <= 496) {
+        if (std::fabs(x - 874) < 24) return 200;
+        if (std::fabs(x - 944) < 28) return 201;
+        if (std::fabs(x - 1014) < 24) return 202;
+    }
+    if (y >= 574 && y <= 628) {
+        if (x >= 692 && x <= 1022) return LAUNCHER_PLAY;
+        if (x >= 1046 && x <= 1196) return LAUNCHER_QUIT;
+    }
+    return -2;
+}
+
+void animate(float dt)
+{
+    if (ui.focus >= 0 && ui.focus < 100) ui_spring(&ui.hl_y, &ui.hl_v, 150.0f + 40.0f * ui.focus, dt, 320);
+    ui_spring(&ui.ind_x, &ui.ind_v, 89.0f * ui.tab + 722.5f, dt, 220);
+    float k = 1.0f - std::exp(-12.0f * dt);
+    for (int t = 0; t < LAUNCHER_TABS; t++) ui.tab_on[t] += ((t == ui.tab ? 1.0f : 0.0f) - ui.tab_on[t]) * k;
+    float kr = 1.0f - std::exp(-14.0f * dt);
+    music_player st{};
+    bool up = music_status(&st);
+    for (int i = 0; i < rows_now() && i < 16; i++) {
+        char value[96];
+        const char *prompt;
+        row_value(&tab_rows[ui.tab][i], up ? &st : nullptr, value, &prompt);
+        float target = std::strcmp(value, "On") == 0 ? 1.0f : 0.0f;
+        ui.row_on[i] = ui.snap ? target : ui.row_on[i] + (target - ui.row_on[i]) * kr;
+    }
+    ui.snap = 0;
+}
+
+/* ---- drawing ---- */
+
+static float clamp01(float v)
+{
+    return v < 0 ? 0 : v > 1 ? 1 : v;
+}
+
+static float ease(float p)
+{
+    p = clamp01(p);
+    return 1.0f - (1.0f - p) * (1.0f - p) * (1.0f - p);
+}
+
+static uint32_t mix_hash(uint32_t x)
+{
+    x ^= x >> 16;
+    x *= 0x7FEB352Du;
+    x ^= x >> 15;
+    x *= 0x846CA68Bu;
+    return x;
+}
+
+static ui_rgb hue_rgb(float h)
+{
+    h = h - std::floor(h);
+    float r = clamp01(std::fabs(h * 6 - 3) - 1), g = clamp01(2 - std::fabs(h * 6 - 2)),
+          b = clamp01(2 - std::fabs(h * 6 - 4));
+    return ui_rgb{0.35f + 0.65f * r, 0.35f + 0.65f * g, 0.35f + 0.65f * b};
+}
+
+static void scene_glows(float t)
+{
+    uint32_t seed = 0x2545F491u;
+    for (int i = 0; i < 7; i++, seed += 0x9E3779B9u) {
+        uint32_t a = mix_hash(seed), b = mix_hash(seed + 0x68E31DA4u), c = mix_hash(seed + 0xB5297A4Du);
+        float speed = 0.04f + (a & 0xFFFF) / 65535.0f * 0.08f;
+        float phase = (a >> 16) / 65535.0f * 6.2832f;
+        float x = 640 + 600 * std::sin(t * speed + phase);
+        float y = 380 + 300 * std::cos(t * speed * 1.37f + (b & 0xFFFF) / 65535.0f * 6.2832f);
+        float r = 70 + (b >> 16) / 65535.0f * 50;
+        float hue = (c & 0xFFFF) / 65535.0f + t * 0.05f;
+        scene_glow(x, y, r, hue_rgb(hue), 0.05f);
+    }
+}
+
+static void build_case(void)
+{
+    if (!foil_begin(&case_surf, 84, 40, 408, 620, 16, ui_rgb{0.84f, 0.86f, 1.0f})) return;
+    foil_frame(&case_surf, 12, 10);
+    float top;
+    if (logo.width > 0) {
+        top = foil_art(&case_surf, &logo, 288, 86, 320, FOIL_PICTURE, 0.6f, 0.4f) + 26;
+    } else {
+        const char *name = game_header_name();
+        float size = 36, spacing = 4;
+        if (name) {
+            int len = (int)std::strlen(name);
+            size = len >= 13 ? 528.0f / len : 44;
+            if (len >= 13) spacing = 0;
+        } else {
+            name = "SANDVEIL";
+        }
+        foil_text(&case_surf, name, "Palatino Linotype", size, 700, spacing, 288, 150, -0.9f, FOIL_GOLD);
+        top = 216;
+    }
+    if (armlet.width > 0 && armlet.height > 0) {
+        float h = 544 - top;
+        float w = std::min(350.0f, h * armlet.width / armlet.height);
+        foil_art(&case_surf, &armlet, 288, top + (h - w * armlet.height / armlet.width) / 2, w, FOIL_PICTURE, 0.6f,
+                 0.5f);
+    }
+    foil_rule(&case_surf, 154, 422, 568, 3);
+    foil_text(&case_surf, "NATIVE PC EDITION", "Segoe UI Semibold", 13, 600, 4, 288, 608, 0.6f, FOIL_PLATE);
+    foil_finish(&case_surf);
+}
+
+static void build_tablet(void)
+{
+    if (!foil_begin(&tablet_surf, 652, 28, 588, 664, 18, ui_rgb{0.86f, 0.88f, 1.0f})) return;
+    foil_frame(&tablet_surf, 12, 10);
+    foil_rule(&tablet_surf, 680, 1212, 137, 3);
+    foil_recess(&tablet_surf, 672, 144, 548, 418, 8, 0.35f);
+    foil_finish(&tablet_surf);
+}
+
+static void draw_tabs(float t)
+{
+    for (int k = 0; k < LAUNCHER_TABS; k++) {
+        float on = clamp01(ui.tab_on[k]);
+        float cx = 678 + 89 * k + 44.5f;
+        ui_rgb c{grey.r + (gold.r - grey.r) * on, grey.g + (gold.g - grey.g) * on, grey.b + (gold.b - grey.b) * on};
+        ui_icon(k, cx, 76, 1.25f, c, 0.75f + 0.25f * on);
+        float w = ui_text_width(tab_names[k], "Segoe UI Semibold", 12, 600, 1);
+        ui_draw_text(tab_names[k], "Segoe UI Semibold", 12, 600, 1, cx - w / 2, 94, c, c, 1);
+    }
+    ui_glow(ui.ind_x, 120, 30, gold, 0.35f);
+    ui_capsule(ui.ind_x - 24, 120, ui.ind_x + 24, 120, 2, 0, gold, 0.9f + 0.1f * std::sin(t * 3));
+}
+
+static const char *row_hint(void)
+{
+    if (ui.focus < 0 || ui.focus >= rows_now()) return nullptr;
+    return tab_rows[ui.tab][ui.focus].hint;
+}
+
+int launcher_hint_lines(const char *hint, float box, char lines[2][128])
+{
+    if (!hint || !*hint) return 0;
+    std::snprintf(lines[0], 128, "%s", hint);
+    if (ui_text_width(lines[0], "Segoe UI", launcher_hint_size, 400, 0) <= box) return 1;
+    /* Break at the last space that leaves the first line within the box. */
+    int len = (int)std::strlen(hint), cut = -1;
+    for (int i = 1; i < len && i < 127; i++) {
+        if (hint[i] != ' ') continue;
+        char head[128];
+        std::snprintf(head, sizeof head, "%.*s", i, hint);
+        if (ui_text_width(head, "Segoe UI", launcher_hint_size, 400, 0) <= box) cut = i;
+    }
+    if (cut < 0) return 1;
+    std::snprintf(lines[0], 128, "%.*s", cut, hint);
+    std::snprintf(lines[1], 128, "%s", hint + cut + 1);
+    return 2;
+}
+
+enum { HINT_TEXT_X = 712 };
+
+static void draw_hint(void)
+{
+    const char *hint = row_hint();
+    if (!hint) return;
+    float from = std::max(ui.tab_changed_at + 0.2f, ui.selected_at);
+    float a = ease((ui.now - from) / 0.3f);
+    if (a <= 0) return;
+    char lines[2][128];
+    int n = launcher_hint_lines(hint, LAUNCHER_HINT_BOX - (HINT_TEXT_X - 692), lines);
+    float y = n == 2 ? 516 : 524;
+    ui_glow(697, y + 14, 10, gold, 0.4f * a);
+    ui_capsule(694, y + 5, 694, y + 5 + 18 * n, 1.5f, 0, gold, a);
+    for (int i = 0; i < n; i++)
+        ui_draw_text(lines[i], "Segoe UI", launcher_hint_size, 400, 0, HINT_TEXT_X, y + 19 * i, ink, ink, 0.85f * a);
+}
+
+static void draw_rows(float t, const music_player *status)
+{
+    int n = rows_now();
+    if (ui.focus >= 0 && ui.focus < n) {
+        float a = ease((ui.now - ui.tab_changed_at - 0.1f) / 0.3f);
+        ui_panel(680, ui.hl_y + 2, 524, 36, 8, ui_rgb8(70, 64, 52), ui_rgb8(40, 36, 30), 0.75f * a, gold_dark,
+                 0.7f * a);
+    }
+    float side = ui.tab > ui.tab_from ? 1.0f : -1.0f;
+    for (int i = 0; i < n; i++) {
+        const launcher_row *row = &tab_rows[ui.tab][i];
+        float p = ease((ui.now - ui.tab_changed_at - 0.035f * i) / 0.3f);
+        float dx = (1 - p) * 40 * side;
+        float y = 150 + 40 * i, cy = y + 20;
+        bool focused = ui.focus == i;
+        ui_draw_text(row->name, "Segoe UI", 17, 400, 0, 696 + dx, y + 8, focused ? gold : ink, focused ? gold : ink, p);
+        char value[96];
+        const char *prompt;
+        row_value(row, status, value, &prompt);
+        float flash = 0;
+        if (ui.changed_row == i && ui.now - ui.changed_at < 0.26f) flash = 1 - (ui.now - ui.changed_at) / 0.26f;
+        float vx = 1196 + dx + flash * 6 * ui.change_dir;
+        float left;
+        if (row->kind == ROW_SETTING && settings_option_is_switch(row->option)) {
+            ui_switch(vx, cy, ui.row_on[i], t, p);
+            left = vx - 46;
+        } else {
+            const char *face = "Segoe UI Semibold";
+            float w = ui_text_width(value, face, 17, 600, 0);
+            left = vx - w;
+            ui_rgb c = flash > 0 ? ui_rgb{1, 0.95f, 0.8f} : gold;
+            ui_draw_text(value, face, 17, 600, 0, left, y + 8, c, gold_dark, p);
+            if (row->kind == ROW_SETTING && row->option == OPT_VOLUME)
+                ui_slider(946 + dx, cy, 150, settings_shared(settings.volume) / 100.0f, focused);
+        }
+        if (flash > 0) ui_glow(left + (vx - left) / 2, cy, 40, gold, 0.25f * flash);
+        if (prompt && focused) {
+            float w = ui_text_width(prompt, "Segoe UI", 13, 400, 0);
+            ui_draw_text(prompt, "Segoe UI", 13, 400, 0, left - 12 - w, y + 11, grey, grey, p);
+        }
+    }
+}
+
+static void draw_player(float t, const music_player *status)
+{
+    char buf[32];
+    int song = shown_song(status);
+    bool playing = status && status->playing;
+    int frames = status ? status->frames : 0;
+    const char *name = song_name(song, buf, sizeof buf);
+    ui_draw_text(name, "Palatino Linotype", 22, 700, 1, 696, 356, gold, gold_dark, 1);
+    const char *state = playing ? "NOW PLAYING" : "STOPPED";
+    ui_draw_text(state, "Segoe UI Semibold", 11, 600, 2, 696, 388, playing ? gold : grey, playing ? gold : grey, 1);
+    char count[32];
+    std::snprintf(count, sizeof count, "%d / %d", song + 1, 34);
+    float cw = ui_text_width(count, "Segoe UI Semibold", 13, 600, 0);
+    ui_draw_text(count, "Segoe UI Semibold", 13, 600, 0, 1196 - cw, 362, grey, grey, 1);
+    for (int i = 0; i < MUSIC_LEVELS; i++) {
+        float level = status ? clamp01(status->levels[i]) : 0;
+        float x = 860 + i * 14, h = 2 + 30 * level;
+        ui_capsule(x, 440 - h, x, 440, 3.5f, 0, hue_rgb(i / 24.0f * 0.4f + t * 0.05f), 0.85f);
+    }
+    char time[32];
+    std::snprintf(time, sizeof time, "%d:%02d", frames / 3600, frames / 60 % 60);
+    ui_draw_text(time, "Segoe UI", 13, 400, 0, 696, 412, ink, ink, 1);
+    float prog = std::min(1.0f, frames / 10800.0f);
+    ui_capsule(696, 440, 836, 440, 2, 0, dim, 1);
+    if (prog > 0) ui_capsule(696, 440, 696 + 140 * prog, 440, 2, 0, gold, 1);
+    ui_tri(882, 464, 882, 488, 862, 476, ink, 0.9f);
+    if (playing) {
+        ui_fill_rect(934, 464, 7, 24, gold, 1);
+        ui_fill_rect(947, 464, 7, 24, gold, 1);
+    } else {
+        ui_tri(934, 462, 934, 490, 958, 476, gold, 1);
+    }
+    ui_tri(1006, 464, 1006, 488, 1026, 476, ink, 0.9f);
+}
+
+void render(float t)
+{
+    ui.now = t;
+    float lx, ly;
+    foil_light(t, pointer_x, pointer_y, pointer_moved, &lx, &ly);
+    if (foil_backdrop(t)) {
+        foil_shadow(84, 40, 408, 620, 16);
+        foil_shadow(652, 28, 588, 664, 18);
+    }
+    scene_glows(t);
+    foil_atmosphere(t, 0.55f);
+    build_case();
+    build_tablet();
+    foil_draw(&case_surf, lx, ly, t);
+    foil_draw(&tablet_surf, lx, ly, t);
+    draw_tabs(t);
+    music_player st{};
+    bool up = music_status(&st);
+    draw_rows(t, up ? &st : nullptr);
+    draw_hint();
+    if (ui.tab == 3) draw_player(t, up ? &st : nullptr);
+    ui_glow(857, 601, 90, gold, 0.06f + 0.03f * std::sin(t * 2.2f));
+    ui_button(692, 574, 330, 54, "PLAY", 20, true, ui.focus == LAUNCHER_PLAY, rom_ok != 0, lx, ly, t);
+    ui_button(1046, 574, 150, 54, "QUIT", 20, false, ui.focus == LAUNCHER_QUIT, true, lx, ly, t);
+    static const char *const keys[][2] = {{"\xE2\x86\x91\xE2\x86\x93", "select"}, {"\xE2\x86\x90\xE2\x86\x92", "change"},
+                                          {"Q  E", "tabs"}, {"[  ]", "track"}, {"M", "music"}, {"Esc", "quit"}};
+    float kx = 692;
+    for (auto &k : keys) kx = ui_keycap(kx, 646, k[0], k[1], 0.9f);
+}
+
+/* ---- headless picture ---- */
+
+static void write_art(const char *path, const char *suffix, const art_image *art)
+{
+    if (art->width <= 0) return;
+    char name[1200];
+    int n = std::snprintf(name, sizeof name, "%s%s", path, suffix);
+    if (n < 0 || n >= (int)sizeof name) return;
+    png_write(name, art->pixels, art->width, art->height, art->width);
+}
+
+static void start_state(void)
+{
+    ui = launcher_ui{};
+    ui.focus = LAUNCHER_PLAY;
+    ui.tab_changed_at = 0.35f;
+    ui.changed_row = -1;
+    ui.snap = 1;
+    ui.hl_y = 150;
+    ui.ind_x = 722.5f;
+    if (!rom_ok) {
+        ui.tab = ui.tab_from = 2;
+        ui.focus = 0;
+        ui.ind_x = 900.5f;
+    }
+}
+
+int launcher_screenshot(const char *path, int width, int tab, double seconds)
+{
+    launcher_begin();
+    write_art(path, ".armlet.png", &armlet);
+    write_art(path, ".logo.png", &logo);
+    if (!ui_begin(width, (int)(width / 1280.0 * 720 + 0.5))) return -1;
+    foil_free(&case_surf);
+    foil_free(&tablet_surf);
+    ui = launcher_ui{};
+    ui.tab = ui.tab_from = ((tab % 6) + 6) % 6;
+    ui.focus = 1;
+    ui.hl_y = 190;
+    ui.ind_x = 89.0f * ui.tab + 722.5f;
+    ui.tab_changed_at = 0.35f;
+    ui.snap = 1;
+    ui.changed_row = -1;
+    for (double c = 0; c < seconds; c += 1.0 / 60) {
+        ui.now = (float)c;
+        animate(1.0f / 60);
+    }
+    render((float)seconds);
+    uint64_t start = SDL_GetPerformanceCounter();
+    for (int i = 0; i < 10; i++) render((float)seconds);
+    double ms = (SDL_GetPerformanceCounter() - start) * 1000.0 / SDL_GetPerformanceFrequency() / 10;
+    std::printf("launcher frame: %.1f ms at %dx%d\n", ms, ui_w, ui_h);
+    return png_write(path, ui_px, ui_w, ui_h, ui_w);
+}
+
+/* ---- window ---- */
+
+static void handle_key(const SDL_Event &e)
+{
+    switch (e.key.keysym.sym) {
+    case SDLK_TAB: case SDLK_s: case SDLK_DOWN: move_selection(+1); break;
+    case SDLK_w: case SDLK_UP: move_selection(-1); break;
+    case SDLK_RETURN: case SDLK_SPACE: case SDLK_KP_ENTER: launcher_activate(0); break;
+    case SDLK_ESCAPE: launcher_result = 0; break;
+    case SDLK_a: case SDLK_LEFT:
+        if (ui.focus == -1) switch_tab(settings_cycle(ui.tab, 6, -1)); else launcher_activate(-1);
+        break;
+    case SDLK_d: case SDLK_RIGHT:
+        if (ui.focus == -1) switch_tab(settings_cycle(ui.tab, 6, +1)); else launcher_activate(+1);
+        break;
+    case SDLK_q: case SDLK_PAGEUP: switch_tab(settings_cycle(ui.tab, 6, -1)); break;
+    case SDLK_e: case SDLK_PAGEDOWN: switch_tab(settings_cycle(ui.tab, 6, +1)); break;
+    case SDLK_LEFTBRACKET: case SDLK_RIGHTBRACKET:
+        music_track_step(e.key.keysym.sym == SDLK_LEFTBRACKET ? -1 : 1);
+        set_music_on();
+        break;
+    case SDLK_m: {
+        bool old = settings_shared(settings.launcher_music) != 0;
+        settings_shared_set(settings.launcher_music, (uint8_t)!old);
+        music_toggle(!old, old);
+        break;
+    }
+    default: break;
+    }
+}
+
+static void handle_button(int button)
+{
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: launcher_activate(0); break;
+    case SDL_CONTROLLER_BUTTON_B: launcher_result = 0; break;
+    case SDL_CONTROLLER_BUTTON_START:
+        if (rom_ok) launcher_result = 1; else sound(OST_FX_REFUSED);
+        break;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: switch_tab(settings_cycle(ui.tab, 6, -1)); break;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: switch_tab(settings_cycle(ui.tab, 6, +1)); break;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: move_selection(-1); break;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: move_selection(+1); break;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        if (ui.focus == -1) switch_tab(settings_cycle(ui.tab, 6, -1)); else launcher_activate(-1);
+        break;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        if (ui.focus == -1) switch_tab(settings_cycle(ui.tab, 6, +1)); else launcher_activate(+1);
+        break;
+    default: break;
+    }
+}
+
+static void handle_click(float x, float y, int button)
+{
+    int hit = hit_test(x, y);
+    if (button == SDL_BUTTON_RIGHT) {
+        if (hit >= 0 && hit < 100) {
+            ui.focus = hit;
+            launcher_activate(-1);
+        }
+        return;
+    }
+    if (button != SDL_BUTTON_LEFT) return;
+    if (hit >= 300) {
+        switch_tab(hit - 300);
+        ui.focus = -1;
+    } else if (hit == 200 || hit == 202) {
+        music_track_step(hit == 200 ? -1 : 1);
+        set_music_on();
+        sound(OST_FX_SELECT);
+    } else if (hit == 201) {
+        music_player st{};
+        bool playing = music_status(&st) && st.playing;
+        settings_shared_set(settings.launcher_music, (uint8_t)!playing);
+        music_toggle(!playing, playing);
+        sound(OST_FX_SELECT);
+    } else if (hit >= 0 && hit < 100 && tab_rows[ui.tab][hit].option == OPT_VOLUME &&
+               tab_rows[ui.tab][hit].kind == ROW_SETTING && x >= 938 && x <= 1104) {
+        ui.focus = hit;
+        settings_set_volume_fraction(ui_slider_value(946, 150, x));
+        sound(OST_FX_MOVE);
+    } else if (hit >= 0) {
+        ui.focus = hit;
+        launcher_activate(0);
+    }
+}
+
+static void handle_motion(float x, float y)
+{
+    pointer_x = x;
+    pointer_y = y;
+    pointer_moved = ui.now;
+    int hit = hit_test(x, y);
+    if ((hit >= 0 && hit < 100) || hit == LAUNCHER_PLAY || hit == LAUNCHER_QUIT) {
+        if (hit != ui.focus) {
+            ui.focus = hit;
+            ui.selected_at = ui.now;
+            sound(OST_FX_MOVE);
+        }
+    } else if (hit == 300 + ui.tab && ui.focus != -1) {
+        ui.focus = -1;
+        ui.selected_at = ui.now;
+        sound(OST_FX_MOVE);
+    }
+}
+
+static void handle_event(const SDL_Event &e)
+{
+    pads_event(&e);
+    if (e.type == SDL_QUIT) {
+        launcher_result = 0;
+        return;
+    }
+    if (controls_is_open()) {
+        float px = 0, py = 0;
+        if (e.type == SDL_MOUSEMOTION) px = e.motion.x, py = e.motion.y;
+        if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) px = e.button.x, py = e.button.y;
+        controls_event(&e, px, py);
+        if (!controls_is_open()) sound(OST_FX_BACK);
+        return;
+    }
+    switch (e.type) {
+    case SDL_KEYDOWN: handle_key(e); break;
+    case SDL_CONTROLLERBUTTONDOWN: handle_button(e.cbutton.button); break;
+    case SDL_MOUSEMOTION: handle_motion((float)e.motion.x, (float)e.motion.y); break;
+    case SDL_MOUSEBUTTONDOWN: handle_click((float)e.button.x, (float)e.button.y, e.button.button); break;
+    case SDL_DROPFILE:
+        if (e.drop.file) take_rom(e.drop.file);
+        SDL_free(e.drop.file);
+        break;
+    default: break;
+    }
+}
+
+int launcher_run(const char *settings_path)
+{
+    launcher_begin();
+    SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    SDL_Window *window = SDL_CreateWindow("Sandveil", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
+                                          SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) return 1;
+    SDL_Renderer *renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer) {
+        SDL_DestroyWindow(window);
+        return 1;
+    }
+    int ow = 1280, oh = 720;
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    int cw = std::min(ow, 1920), ch = (int)(cw / 1280.0 * 720 + 0.5);
+    ui_begin(cw, ch);
+    SDL_Texture *texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, cw, ch);
+    foil_free(&case_surf);
+    foil_free(&tablet_surf);
+    start_state();
+    pointer_moved = -1;
+    launcher_result = -1;
+    SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+    music_start();
+    uint64_t start = SDL_GetPerformanceCounter(), last = start;
+    double freq = (double)SDL_GetPerformanceFrequency();
+    while (launcher_result < 0) {
+        uint64_t now = SDL_GetPerformanceCounter();
+        ui.now = (float)((now - start) / freq);
+        SDL_Event e;
+        while (launcher_result < 0 && SDL_PollEvent(&e)) handle_event(e);
+        animate((float)((now - last) / freq));
+        last = now;
+        render(ui.now);
+        controls_render(ui.now);
+        if (texture && ui_px) SDL_UpdateTexture(texture, nullptr, ui_px, ui_w * 4);
+        SDL_RenderClear(renderer);
+        if (texture) SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        SDL_RenderPresent(renderer);
+    }
+    music_player st{};
+    if (music_status(&st) && st.thread_up) settings_shared_set(settings.ost_track, st.track);
+    music_stop();
+    settings_save(settings_path);
+    if (texture) SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    return launcher_result;
+}

@@ -1,0 +1,105 @@
+/*
+** The launcher: the program's own start window, where the ROM is chosen
+** (file dialog or drop), the settings are changed on six tabs, the game's
+** music plays and PLAY starts the game. Drawn in software on the UI kit's
+** canvas with foil panels over the night backdrop; the case panel on the
+** left shows the art captured from the ROM. Also the headless launcher
+** picture of `--launcher-shot`. Main thread only.
+*/
+#ifndef SV_LAUNCHER_H
+#define SV_LAUNCHER_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "music.h"
+
+enum { LAUNCHER_TABS = 6, LAUNCHER_ROWS = 9, LAUNCHER_PLAY = 100, LAUNCHER_QUIT = 101 };
+enum { ROW_SETTING = 0, ROW_ROM = 1, ROW_CONTROLS = 2, ROW_TRACK = 3, ROW_OUTFIT = 4 };
+
+struct launcher_ui {
+    int32_t tab;
+    int32_t focus;          /* -1 tab bar, 0.. row, 100 PLAY, 101 QUIT */
+    float tab_changed_at;
+    int32_t tab_from;
+    float hl_y, hl_v;       /* row highlight spring */
+    float ind_x, ind_v;     /* tab indicator spring */
+    float tab_on[LAUNCHER_TABS];
+    float row_on[16];
+    int32_t change_dir;
+    uint8_t snap;
+    float changed_at;
+    float selected_at;
+    int32_t changed_row;
+    float now;
+};
+
+struct launcher_row {
+    int kind;
+    const char *name;
+    int option;
+    const char *hint;       /* null: none */
+};
+
+extern launcher_ui ui;
+extern const launcher_row tab_rows[LAUNCHER_TABS][LAUNCHER_ROWS];
+extern const int tab_row_count[LAUNCHER_TABS];
+extern char rom_status[64];
+extern char launcher_base[1024];
+
+/* Runs the launcher window until the user plays (1) or quits (0); saves the
+** settings to settings_path on every exit. 1 at once, saving nothing, when
+** the window cannot be made. */
+int launcher_run(const char *settings_path);
+
+/* Draws the launcher headless at `width` pixels wide on `tab` (negative
+** counts from the end) after `seconds` of animation, writes it (and the
+** captured art beside it) as PNG and prints the frame time. png_write's
+** result for the picture. */
+int launcher_screenshot(const char *path, int width, int tab, double seconds);
+
+/* Sets the program folder, prepares the art and the ROM status, as the
+** launcher and its command-line runs begin. */
+void launcher_begin(void);
+
+/* Sets rom_status from rom_ok and the settings' ROM path. */
+void launcher_refresh_status(void);
+
+/* Takes a chosen or dropped ROM path (kept as given, backslashes too) and
+** re-checks the art, status and music; focuses PLAY for a verified ROM. */
+void take_rom(const char *path);
+
+/* The target at layout point (x, y): 300+k tab, 0.. row, 200..202 music
+** buttons, 100 PLAY, 101 QUIT, -2 nothing. */
+int hit_test(float x, float y);
+
+/* Moves the focus one step along tab bar, rows, PLAY, QUIT (wrapping). */
+void move_selection(int dir);
+
+/* Switches to tab `tab` (nothing when it is current). */
+void switch_tab(int tab);
+
+/* Advances the springs and fades by dt seconds. */
+void animate(float dt);
+
+/* Draws the whole launcher into the canvas for time t. */
+void render(float t);
+
+/* The value text (96 bytes) and grey prompt (or null) of a row. */
+void row_value(const launcher_row *row, const music_player *status, char *value, const char **prompt);
+
+/* Splits a hint into at most two lines that each fit `box` units in the
+** hint font; returns the line count (0 for no hint). */
+int launcher_hint_lines(const char *hint, float box, char lines[2][128]);
+
+/* Width of the hint box and the hint font size. */
+enum { LAUNCHER_HINT_BOX = 548 };
+extern const float launcher_hint_size;
+
+/* Activates the focused element in direction d (0 Enter/click/A). */
+void launcher_activate(int d);
+
+/* The result an event decided: -1 none yet, 0 quit, 1 play. */
+extern int launcher_result;
+
+#endif
