@@ -68,8 +68,10 @@ def main():
     run("m68k-linux-gnu-as", "-m68000", "-o", objects, os.path.join(src, "objects.s"))
     sound = os.path.join(out, "sound.o")
     run("m68k-linux-gnu-as", "-m68000", "-o", sound, os.path.join(src, "sound.s"))
+    art = os.path.join(out, "art.o")
+    run("m68k-linux-gnu-as", "-m68000", "-o", art, os.path.join(src, "art.s"))
     run("m68k-linux-gnu-ld", "-T", os.path.join(src, "cart.ld"), "-Map",
-        os.path.join(out, "cart.map"), "-o", elf, obj, patches, objects, sound)
+        os.path.join(out, "cart.map"), "-o", elf, obj, patches, objects, sound, art)
     raw = os.path.join(out, "cart.raw")
     run("m68k-linux-gnu-objcopy", "-O", "binary", elf, raw)
 

@@ -6,7 +6,8 @@
 | loop that idles until the V-int and then runs one game frame (objects
 | through the patched instructions, a map layer through the map-streaming
 | routines, both in patches.s). The V-int handler calls the sound driver's
-| per-frame entry and the frame the title sequence (both in sound.s). The
+| per-frame entry and the frame the title sequence (both in sound.s) and
+| the scenes the launcher's art capture finds (art.s). The
 | address slots of the version table have labelled stand-ins here and, for
 | the game patches and map routines (slots 12-16, 30-53), in patches.s and
 | for the sound driver (slots 27-29) in sound.s; the fixture table takes its
@@ -158,6 +159,7 @@ idle_0:
         jsr     object_pass
         jsr     map_pass
         jsr     title_step
+        jsr     art_step
         move.l  RAM_FRAMES, %d0
         andi.w  #63, %d0
         bne.s   7f
@@ -207,6 +209,7 @@ vdp_registers:
         .word   0x8014, 0x8174, 0x8230, 0x8334, 0x8407, 0x855E, 0x8700
         .word   0x8AFF, 0x8B00, 0x8C81, 0x8D3F, 0x8F02, 0x9001, 0x9100, 0x9200
 vdp_registers_end:
+        .globl  palette
 palette:
         .word   0x0000, 0x0EEE, 0x00E0, 0x0E00, 0x000E, 0x0EE0, 0x0E0E, 0x00EE
         .word   0x0888, 0x0444, 0x0024, 0x0240, 0x0420, 0x0246, 0x0642, 0x0A0A
