@@ -266,6 +266,16 @@ bool art_cut_logo(const uint32_t *fb, art_image *out)
     return true;
 }
 
+bool art_armlet_accepts(int reddish, int lit, bool sides_dark, int prev)
+{
+    return reddish >= 4001 && lit <= 35839 && sides_dark && std::abs(reddish - prev) <= 39;
+}
+
+bool art_logo_accepts(int reddish, int bluish, int prev)
+{
+    return reddish >= 901 && bluish >= 25001 && std::abs(reddish - prev) <= 19;
+}
+
 /* ---- capture ---- */
 
 static void armlet_pass(void)
@@ -280,9 +290,9 @@ static void armlet_pass(void)
         int r, n;
         bool sides;
         art_armlet_counts(art_fb, &r, &n, &sides);
-        bool stable = std::abs(r - prev) <= 39;
+        bool accept = art_armlet_accepts(r, n, sides, prev);
         prev = r;
-        if (r >= 4001 && n <= 35839 && sides && stable) {
+        if (accept) {
             art_cut_armlet(art_fb, &armlet);
             return;
         }
@@ -300,9 +310,9 @@ static void logo_pass(void)
         if (!check) continue;
         int r, b;
         art_logo_counts(art_fb, &r, &b);
-        bool stable = std::abs(r - prev) <= 19;
+        bool accept = art_logo_accepts(r, b, prev);
         prev = r;
-        if (r >= 901 && b >= 25001 && stable) {
+        if (accept) {
             pad_state[0] = 0;
             art_cut_logo(art_fb, &logo);
             return;

@@ -49,6 +49,13 @@ void art_free(art_image *image);
 /* The capture's decisions on one 320 x 224 picture (pitch 320). */
 /* Armlet check: reddish count, not-dark count, both side columns dark. */
 void art_armlet_counts(const uint32_t *fb, int *reddish, int *lit, bool *sides_dark);
+/* A check frame shows the armlet: enough red, little else lit, dark
+** sides, and a red count within 39 of the previous check's (prev, -1000
+** before the first). */
+bool art_armlet_accepts(int reddish, int lit, bool sides_dark, int prev);
+/* A check frame shows the logo: red at the top, blue overall, the red
+** count within 19 of the previous check's. */
+bool art_logo_accepts(int reddish, int bluish, int prev);
 /* Crops the armlet out of an accepted picture; false without memory. */
 bool art_cut_armlet(const uint32_t *fb, art_image *out);
 /* Logo check: reddish count in rows 0..139, bluish count overall. */

@@ -214,7 +214,10 @@ def song_cycle(n):
 
 
 def user_files(p):
-    return [n for n in os.listdir(p.dir) if n.endswith(".srm") or n.endswith(".cache") or n == "settings.ini"]
+    """What a run wrote besides the launcher art cache, which the checks' art
+    capture writes by design."""
+    return [n for n in os.listdir(p.dir) if (n.endswith(".srm") or n.endswith(".cache") or n == "settings.ini")
+            and not n.startswith("launcher_art")]
 
 
 def case_music():
