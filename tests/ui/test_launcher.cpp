@@ -120,7 +120,7 @@ TEST(LauncherArt, CacheRecordsParse)
     EXPECT_EQ(a.mask[0], 0xFF);
     EXPECT_EQ(l.width, 0);
     // A logo of width 0 but height 5 is still no logo.
-    f[24] = 0, f[28] = 5;
+    f[26] = 5;
     EXPECT_TRUE(art_cache_parse(f.data(), f.size(), &a, &l));
     EXPECT_EQ(l.width, 0);
     EXPECT_FALSE(art_cache_parse(f.data(), 3, &a, &l));
