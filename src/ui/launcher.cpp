@@ -12,6 +12,8 @@
 #include "sound_driver.h"
 #include "ui_kit.h"
 
+#include "job_pool.h"
+
 #include "file_dialog.h"
 #include "input.h"
 #include "options.h"
@@ -376,8 +378,47 @@ static ui_rgb hue_rgb(float h)
     return ui_rgb{0.35f + 0.65f * r, 0.35f + 0.65f * g, 0.35f + 0.65f * b};
 }
 
+/* The scene's seven glows, applied in bands of canvas rows on the job
+** pool; each pixel gets them in order, as scene_glow would. */
+struct glow_set {
+    float cx[7], cy[7], rs[7];
+    ui_rgb c[7];
+    float strength;
+};
+
+static void glow_rows(void *data, int first, int end)
+{
+    const glow_set *g = static_cast<const glow_set *>(data);
+    for (int i = 0; i < 7; i++) {
+        float rs = g->rs[i], cx = g->cx[i], cy = g->cy[i];
+        if (!(rs > 0.0f)) continue;
+        int lo = std::max(first, (int)std::floor(cy - rs)), hi = std::min(end - 1, (int)std::ceil(cy + rs));
+        int x0 = std::max(0, (int)std::floor(cx - rs)), x1 = std::min(ui_w - 1, (int)std::ceil(cx + rs));
+        float inv = 1.0f / (rs * rs);
+        ui_rgb c = g->c[i];
+        for (int py = lo; py <= hi; py++) {
+            float dy = py + 0.5f - cy;
+            uint32_t *row = ui_px + (size_t)py * ui_w;
+            for (int px = x0; px <= x1; px++) {
+                float dx = px + 0.5f - cx;
+                float d2 = (dx * dx + dy * dy) * inv;
+                if (d2 >= 1.0f) continue;
+                float k = (1.0f - d2) * (1.0f - d2) * (1.0f - d2) * g->strength;
+                uint32_t p = row[px];
+                float pr = (p >> 16 & 0xFF) / 255.0f + k * c.r, pg = (p >> 8 & 0xFF) / 255.0f + k * c.g,
+                      pb = (p & 0xFF) / 255.0f + k * c.b;
+                auto byte = [](float v) { return (uint32_t)((v > 1 ? 1 : v) * 255.0f + 0.5f); };
+                row[px] = byte(pr) << 16 | byte(pg) << 8 | byte(pb);
+            }
+        }
+    }
+}
+
 static void scene_glows(float t)
 {
+    if (!ui_px) return;
+    glow_set g{};
+    g.strength = 0.05f;
     uint32_t seed = 0x2545F491u;
     for (int i = 0; i < 7; i++, seed += 0x9E3779B9u) {
         uint32_t a = mix_hash(seed), b = mix_hash(seed + 0x68E31DA4u), c = mix_hash(seed + 0xB5297A4Du);
@@ -386,9 +427,12 @@ static void scene_glows(float t)
         float x = 640 + 600 * std::sin(t * speed + phase);
         float y = 380 + 300 * std::cos(t * speed * 1.37f + (b & 0xFFFF) / 65535.0f * 6.2832f);
         float r = 70 + (b >> 16) / 65535.0f * 50;
-        float hue = (c & 0xFFFF) / 65535.0f + t * 0.05f;
-        scene_glow(x, y, r, hue_rgb(hue), 0.05f);
+        g.cx[i] = ui_x(x);
+        g.cy[i] = ui_y(y);
+        g.rs[i] = r * ui_s;
+        g.c[i] = hue_rgb((c & 0xFFFF) / 65535.0f + t * 0.05f);
     }
+    hd_rows(glow_rows, &g, ui_h);
 }
 
 static void build_case(void)
@@ -542,7 +586,7 @@ static void draw_player(float t, const music_player *status)
     const char *state = playing ? "NOW PLAYING" : "STOPPED";
     ui_draw_text(state, "Segoe UI Semibold", 11, 600, 2, 696, 388, playing ? gold : grey, playing ? gold : grey, 1);
     char count[32];
-    std::snprintf(count, sizeof count, "%d / %d", song + 1, 34);
+    std::snprintf(count, sizeof count, "%d / %d", std::max(song, 0) + 1, 34);
     float cw = ui_text_width(count, "Segoe UI Semibold", 13, 600, 0);
     ui_draw_text(count, "Segoe UI Semibold", 13, 600, 0, 1196 - cw, 362, grey, grey, 1);
     for (int i = 0; i < MUSIC_LEVELS; i++) {

@@ -578,6 +578,40 @@ def case_finish():
     check(p.read("merged.png") == p.read("separate.png"), "merged and separate passes differ")
     check(p.read("merged.png") != p.read("plain.png"), "the effects changed nothing")
     p.close()
+def case_launcher():
+    """--launcher-shot on every tab with no ROM, a file that is not the game
+    and the cartridge: the same bytes from two places, the art beside the
+    cartridge's pictures, the cache written once and read on the next run."""
+    tabs = ["0", "1", "2", "3", "4", "5", "-1"]
+    keep = os.environ.get("SV_LAUNCHER_SHOTS")
+    pictures = {}
+    for run in range(2):
+        p = Place()
+        with open(p.path("junk.bin"), "wb") as f:
+            f.write(bytes(range(256)) * 64)
+        for rom, args in (("none", []), ("junk", [p.path("junk.bin")]), ("cart", [CART])):
+            for tab in tabs:
+                name = f"{rom}-{tab}.png"
+                code, out, err = p.run(*args, "--launcher-shot", name, "640", tab, "1.5")
+                check(code == 0 and re.fullmatch(r"launcher frame: \d+\.\d ms at 640x360\n", out),
+                      f"shot {name}: {code} {out!r} {err!r}")
+                data = p.read(name)
+                check(data[:8] == b"\x89PNG\r\n\x1a\n", f"{name} is a PNG")
+                if run == 0:
+                    pictures[name] = data
+                else:
+                    check(pictures[name] == data, f"{name} differs between two runs")
+                if keep and run == 0:
+                    shutil.copy(p.path(name), os.path.join(keep, name))
+                art = [n for n in os.listdir(p.dir) if n.startswith(name + ".")]
+                check(sorted(art) == ([name + ".armlet.png", name + ".logo.png"] if rom == "cart" else []),
+                      f"art beside {name}: {art}")
+            if rom == "cart":
+                check(os.path.exists(p.path("launcher_art.cache")), "no art cache after the cartridge")
+        check(pictures["none-5.png"] == pictures["none--1.png"], "tab -1 is not the SPEED tab")
+        check(pictures["none-2.png"] != pictures["junk-2.png"], "no ROM and a wrong file draw alike")
+        check(pictures["junk-2.png"] != pictures["cart-2.png"], "a wrong file and the cartridge draw alike")
+        p.close()
 
 
 def png_bytes(data):

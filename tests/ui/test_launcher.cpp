@@ -291,12 +291,14 @@ TEST(Launcher, RowValues)
 
 TEST(Launcher, EveryHintFitsItsBox)
 {
-    // The hint text starts 20 units into its 548-unit box.
-    ASSERT_TRUE(ui_begin(1280, 720));
+    // The hint text starts 20 units into its 548-unit box; at every canvas
+    // width the launcher uses.
+    for (int width : {640, 1280, 1920})
     for (int t = 0; t < LAUNCHER_TABS; t++)
         for (int r = 0; r < tab_row_count[t]; r++) {
             const char* hint = tab_rows[t][r].hint;
             if (!hint) continue;
+            ASSERT_TRUE(ui_begin(width, width * 9 / 16));
             char lines[2][128];
             int n = launcher_hint_lines(hint, LAUNCHER_HINT_BOX - 20, lines);
             ASSERT_GE(n, 1) << hint;
