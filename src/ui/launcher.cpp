@@ -418,7 +418,7 @@ static void scene_glows(float t)
 {
     if (!ui_px) return;
     glow_set g{};
-    g.strength = 0.05f;
+    g.strength = 0.06f;
     uint32_t seed = 0x2545F491u;
     for (int i = 0; i < 7; i++, seed += 0x9E3779B9u) {
         uint32_t a = mix_hash(seed), b = mix_hash(seed + 0x68E31DA4u), c = mix_hash(seed + 0xB5297A4Du);
@@ -426,7 +426,7 @@ static void scene_glows(float t)
         float phase = (a >> 16) / 65535.0f * 6.2832f;
         float x = 640 + 600 * std::sin(t * speed + phase);
         float y = 380 + 300 * std::cos(t * speed * 1.37f + (b & 0xFFFF) / 65535.0f * 6.2832f);
-        float r = 70 + (b >> 16) / 65535.0f * 50;
+        float r = 55 + (b >> 16) / 65535.0f * 35;
         g.cx[i] = ui_x(x);
         g.cy[i] = ui_y(y);
         g.rs[i] = r * ui_s;
@@ -631,7 +631,7 @@ void render(float t)
     draw_rows(t, up ? &st : nullptr);
     draw_hint();
     if (ui.tab == 3) draw_player(t, up ? &st : nullptr);
-    ui_glow(857, 601, 90, gold, 0.06f + 0.03f * std::sin(t * 2.2f));
+    ui_glow(857, 601, 70, gold, 0.06f + 0.03f * std::sin(t * 2.2f));
     ui_button(692, 574, 330, 54, "PLAY", 20, true, ui.focus == LAUNCHER_PLAY, rom_ok != 0, lx, ly, t);
     ui_button(1046, 574, 150, 54, "QUIT", 20, false, ui.focus == LAUNCHER_QUIT, true, lx, ly, t);
     static const char *const keys[][2] = {{"\xE2\x86\x91\xE2\x86\x93", "select"}, {"\xE2\x86\x90\xE2\x86\x92", "change"},
