@@ -521,7 +521,8 @@ int window_run(const cli_options *o, const char *settings_path)
     window_run_args args{};
     args.settings_path = settings_path;
     args.rom_from_cli = o->rom_from_cli;
-    args.no_launcher = o->no_launcher;
+    /* A timed window test runs the game straight away, never the launcher. */
+    args.no_launcher = o->no_launcher || o->window_test_png != nullptr;
     args.overrides = o->overrides;
     args.gpu_api = o->gpu_api;
     args.test_seconds = o->window_test_s;
