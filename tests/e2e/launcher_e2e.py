@@ -174,7 +174,10 @@ def main():
         print("launcher sessions skipped: Xvfb, xdotool or ImageMagick missing")
         return 0
     xvfb, display = start_xvfb()
+    # The X server's GL driver and D-Bus keep allocations past exit in a
+    # sanitized build; the launcher's own memory is checked by the unit tests.
     env = dict(os.environ, DISPLAY=display)
+    env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
     env.pop("SDL_VIDEODRIVER", None)
     try:
         for session in (session_settings, session_play):
