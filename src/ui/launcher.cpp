@@ -8,6 +8,7 @@
 #include "foil.h"
 #include "launcher_art.h"
 #include "launcher_standins.h"
+#include "outfit.h"
 #include "preview.h"
 #include "sound_driver.h"
 #include "ui_kit.h"
@@ -277,7 +278,10 @@ void launcher_activate(int d)
         controls_open();
         return;
     case ROW_OUTFIT:
-        /* The outfit editor is not part of this program yet. */
+        if (d) return;
+        outfit_preview_load(launcher_base);
+        sound(OST_FX_SELECT);
+        outfit_open();
         return;
     case ROW_TRACK:
         if (d) {
@@ -610,6 +614,8 @@ static void draw_player(float t, const music_player *status)
     ui_tri(1006, 464, 1006, 488, 1026, 476, ink, 0.9f);
 }
 
+static void draw_preview(void);
+
 void render(float t)
 {
     ui.now = t;
@@ -638,6 +644,21 @@ void render(float t)
                                           {"Q  E", "tabs"}, {"[  ]", "track"}, {"M", "music"}, {"Esc", "quit"}};
     float kx = 692;
     for (auto &k : keys) kx = ui_keycap(kx, 646, k[0], k[1], 0.9f);
+    draw_preview();
+}
+
+/* The before/after preview of the focused setting over the case side. */
+static void draw_preview(void)
+{
+    if (ui.focus < 0 || ui.focus >= rows_now()) return;
+    const launcher_row *row = &tab_rows[ui.tab][ui.focus];
+    if (row->kind != ROW_SETTING || !preview_supported(row->option) || !preview_ready()) return;
+    float a = ease((ui.now - ui.selected_at) / 0.3f);
+    if (a <= 0) return;
+    ui_fill_rect(0, 0, 632, 720, ui_rgb{0, 0, 0}, 0.55f * a);
+    ui_panel(22, 176, 592, 386.75f, 14, ui_rgb8(40, 38, 46), ui_rgb8(20, 20, 26), a, gold_dark, 0.8f * a);
+    ui_draw_text("PREVIEW  \xC2\xB7  YOUR LAST GAME FRAME", "Segoe UI Semibold", 12, 600, 1, 40, 186, gold, gold, a);
+    preview_draw(row->option, 34, 210, 568, 340, ui.now);
 }
 
 /* ---- headless picture ---- */
@@ -809,12 +830,16 @@ static void handle_event(const SDL_Event &e)
         launcher_result = 0;
         return;
     }
-    if (controls_is_open()) {
+    if (controls_is_open() || outfit_is_open()) {
         float px = 0, py = 0;
         if (e.type == SDL_MOUSEMOTION) px = e.motion.x, py = e.motion.y;
         if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) px = e.button.x, py = e.button.y;
-        controls_event(&e, px, py);
-        if (!controls_is_open()) sound(OST_FX_BACK);
+        if (controls_is_open()) {
+            controls_event(&e, px, py);
+            if (!controls_is_open()) sound(OST_FX_BACK);
+        } else {
+            outfit_event(&e, px, py);
+        }
         return;
     }
     switch (e.type) {
@@ -854,6 +879,7 @@ int launcher_run(const char *settings_path)
     pointer_moved = -1;
     launcher_result = -1;
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+    outfit_sound = launcher_outfit_sound;
     music_start();
     uint64_t start = SDL_GetPerformanceCounter(), last = start;
     double freq = (double)SDL_GetPerformanceFrequency();
@@ -866,6 +892,7 @@ int launcher_run(const char *settings_path)
         last = now;
         render(ui.now);
         controls_render(ui.now);
+        outfit_render(ui.now);
         if (texture && ui_px) SDL_UpdateTexture(texture, nullptr, ui_px, ui_w * 4);
         SDL_RenderClear(renderer);
         if (texture) SDL_RenderCopy(renderer, texture, nullptr, nullptr);
