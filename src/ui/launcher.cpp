@@ -7,7 +7,7 @@
 #include "backdrop.h"
 #include "foil.h"
 #include "launcher_art.h"
-#include "launcher_standins.h"
+#include "controls.h"
 #include "outfit.h"
 #include "preview.h"
 #include "sound_driver.h"
