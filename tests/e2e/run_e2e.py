@@ -42,7 +42,9 @@ class Place:
 
     def run(self, *args):
         r = subprocess.run([self.exe, *args], cwd=self.dir, capture_output=True, text=True, timeout=300)
-        return r.returncode, r.stdout, r.stderr
+        # A sanitized build's leak checker lists the suppressions it used.
+        err = re.sub(r"-+\nSuppressions used:\n.*?-+\n\n", "", r.stderr, flags=re.S)
+        return r.returncode, r.stdout, err
 
     def read(self, name):
         with open(self.path(name), "rb") as f:
