@@ -703,8 +703,7 @@ def case_menu():
         p, got = places[run][k], {}
         for name, extra in shots[k::workers]:
             code, _, err = p.run(CART, "--headless", "30", "--menu-shot", name, "640", "360", *extra)
-            # (a sanitized build lists its leak suppressions on stderr)
-            check(code == 0 and "could not" not in err, f"{name}: {code} {err!r}")
+            check(code == 0 and err == "", f"{name}: {code} {err!r}")
             got[name] = p.read(name) if os.path.exists(p.path(name)) else b""
         return got
 
