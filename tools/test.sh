@@ -22,4 +22,7 @@ LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp" ctest --test-dir build/sanitize
 tsan_tests=(hd_tests ui_thread_tests)
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSV_TSAN=ON -DSV_TESTS=ON
 cmake --build build/tsan -j "$jobs" --target "${tsan_tests[@]}"
-ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L "$(IFS='|'; echo "${tsan_tests[*]}")"
+# The GPU tests run inside Mesa's software GL, whose own threads are not
+# built for ThreadSanitizer; they run in the two other builds.
+ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L "$(IFS='|'; echo "${tsan_tests[*]}")" -E '^GpuFx\.'
+
