@@ -21,7 +21,6 @@
 #include "filters.h"
 #include "gpu_fx.h"
 #include "light.h"
-#include "shell_standins.h"
 #include "ui_kit.h"
 
 speed_stats speed;

@@ -18,7 +18,6 @@
 #include "outfit.h"
 #include "png.h"
 #include "preview.h"
-#include "shell_standins.h"
 #include "present.h"
 #include "settings.h"
 #include "shell.h"

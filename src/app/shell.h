@@ -11,9 +11,18 @@
 
 #include <cstdint>
 
+#include "fx.h"
+#include "hd_bookkeeping.h"
+#include "hd_compose.h"
+#include "hd_post.h"
+#include "hd_scale.h"
+#include "hd_smooth.h"
 #include "menu.h"
+#include "motion.h"
 #include "options.h"
-#include "shell_standins.h"
+#include "outfit.h"
+#include "preview.h"
+#include "texpack.h"
 
 enum { SHELL_STRIDE = 480, SHELL_ROWS = 240, MENU_SOUND_KINDS = 4, MENU_SOUND_MAX = 48000 };
 

@@ -10,6 +10,7 @@
 
 #include "hd_bookkeeping.h"
 #include "hd_scale.h"
+#include "hd_water.h"
 #include "job_pool.h"
 #include "texpack.h"
 #include "vdp.h"
@@ -113,6 +114,8 @@ inline int winner(uint32_t a, uint32_t b, uint32_t s)
 }
 
 } // namespace
+
+uint32_t hd_texel_of(uint32_t key, int ox, int oy, int s) { return texel_of(key, ox, oy, s); }
 
 int hd_clamp_scale(int scale)
 {
@@ -241,9 +244,15 @@ void compose_part(void *data, int first_row, int end_row)
                 out[x] = t >= 0xFF000000u ? t & 0xFFFFFF : vdp_compose(a, b, sp, backdrop, sh);
             }
         } else if (shifted) {
+            uint32_t pa = ~0u, pb = ~0u, ps = ~0u, c = 0;
             for (int x = 0; x < w; x++) {
                 uint32_t a = ra[x] & WINDOW ? ra[x] : sa[clampi(x + dxa, 0, w - 1)];
-                out[x] = vdp_compose(a, sb[clampi(x + dxb, 0, w - 1)], rs[x], backdrop, sh);
+                uint32_t b = sb[clampi(x + dxb, 0, w - 1)], sp = rs[x];
+                if (a != pa || b != pb || sp != ps) {
+                    c = vdp_compose(a, b, sp, backdrop, sh);
+                    pa = a, pb = b, ps = sp;
+                }
+                out[x] = c;
             }
         } else {
             /* Runs of equal inputs share one colour. */
@@ -257,6 +266,7 @@ void compose_part(void *data, int first_row, int end_row)
                 out[x] = c;
             }
         }
+        if (r.water) water_row(r, y, out);
         if (hd_frame.sides_masked && side > 0) {
             std::memset(out, 0, (size_t)side * 4);
             std::memset(out + w - side, 0, (size_t)side * 4);
@@ -268,8 +278,14 @@ void compose_rows(int scale, const uint32_t *sprites, const int *dx_a, const int
                   const int *dy_b)
 {
     bool all = dx_a && dy_a && dx_b && dy_b;
-    compose_record r = {scale, sprites, sprites == hd_buf.sprite_layer ? hd_buf.sprite_tex_layer : nullptr,
-                        all ? dx_a : nullptr, all ? dy_a : nullptr, all ? dx_b : nullptr, all ? dy_b : nullptr};
+    compose_record r = {scale,
+                        sprites,
+                        sprites == hd_buf.sprite_layer ? hd_buf.sprite_tex_layer : nullptr,
+                        all ? dx_a : nullptr,
+                        all ? dy_a : nullptr,
+                        all ? dx_b : nullptr,
+                        all ? dy_b : nullptr,
+                        hd_water && water_prepare(scale, sprites)};
     hd_rows(compose_part, &r, hd_h);
 }
 

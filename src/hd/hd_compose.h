@@ -76,6 +76,9 @@ bool ensure(int scale);
 void scale_planes(int scale);
 /* The texture layers of this frame at scale, when a pack is in use. */
 void make_tex_layers(int scale);
+/* The texel word (0 none, 1 transparent, else 0xFF000000 | RGB) of a tile
+** key at sub-position (ox, oy) of its 1x pixel at scale s. */
+uint32_t hd_texel_of(uint32_t key, int ox, int oy, int s);
 
 /* What one compose run works from: the sprite layer to use (hd_w x hd_h
 ** layer words) and, all four or none, per-line plane offsets (HD pixels,
@@ -85,6 +88,7 @@ struct compose_record {
     const uint32_t *sprites;
     const uint32_t *sprite_texels;
     const int *dx_a, *dy_a, *dx_b, *dy_b;
+    bool water; /* the water effect applies to this picture's rows */
 };
 /* Composes every row of hd_px on the job pool. */
 void compose_rows(int scale, const uint32_t *sprites, const int *dx_a, const int *dy_a, const int *dx_b,

@@ -14,7 +14,7 @@
 #include "filters.h"
 #include "gpu_fx.h"
 #include "light.h"
-#include "shell_standins.h"
+#include "shell.h"
 #include "ui_kit.h"
 
 namespace {

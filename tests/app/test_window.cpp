@@ -29,7 +29,6 @@
 #include "filters.h"
 #include "gpu_fx.h"
 #include "light.h"
-#include "shell_standins.h"
 #include "ui_kit.h"
 #include "launcher.h"
 

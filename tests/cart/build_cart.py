@@ -70,8 +70,10 @@ def main():
     run("m68k-linux-gnu-as", "-m68000", "-o", sound, os.path.join(src, "sound.s"))
     art = os.path.join(out, "art.o")
     run("m68k-linux-gnu-as", "-m68000", "-o", art, os.path.join(src, "art.s"))
+    water = os.path.join(out, "water.o")
+    run("m68k-linux-gnu-as", "-m68000", "-o", water, os.path.join(src, "water.s"))
     run("m68k-linux-gnu-ld", "-T", os.path.join(src, "cart.ld"), "-Map",
-        os.path.join(out, "cart.map"), "-o", elf, obj, patches, objects, sound, art)
+        os.path.join(out, "cart.map"), "-o", elf, obj, patches, objects, sound, art, water)
     raw = os.path.join(out, "cart.raw")
     run("m68k-linux-gnu-objcopy", "-O", "binary", elf, raw)
 

@@ -6,8 +6,9 @@
 | loop that idles until the V-int and then runs one game frame (objects
 | through the patched instructions, a map layer through the map-streaming
 | routines, both in patches.s). The V-int handler calls the sound driver's
-| per-frame entry and the frame the title sequence (both in sound.s) and
-| the scenes the launcher's art capture finds (art.s). The
+| per-frame entry and the frame the title sequence (both in sound.s), the
+| scenes the launcher's art capture finds (art.s) and a lake once button C
+| is pressed (water.s). The
 | address slots of the version table have labelled stand-ins here and, for
 | the game patches and map routines (slots 12-16, 30-53), in patches.s and
 | for the sound driver (slots 27-29) in sound.s; the fixture table takes its
@@ -160,6 +161,7 @@ idle_0:
         jsr     map_pass
         jsr     title_step
         jsr     art_step
+        jsr     water_step
         move.l  RAM_FRAMES, %d0
         andi.w  #63, %d0
         bne.s   7f

@@ -1,0 +1,348 @@
+/*
+** Water in the HD picture. Owns the per-capture maps (`water`: depth,
+** visible plane, shore distance, sprite distance), the table of wave values
+** per 1x water pixel for the current picture, and the row effect that the
+** compose bands apply. Maps and table grow together with the capture size
+** and live until exit; when they cannot be had no water is drawn.
+*/
+#include "hd_water.h"
+
+#include "hd_compose.h"
+#include "hd_smooth.h"
+#include "job_pool.h"
+#include "vdp.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+water_maps water = {0, 0, nullptr, nullptr, nullptr, nullptr, 0, false, {}};
+
+namespace {
+
+constexpr uint32_t IDX = 0xF0000, HI = 0x400000;
+constexpr int DEPTH_CAP = 60, EDGE_FAR = 8, NO_SPRITE = 255;
+
+/* What one 1x water pixel does to its HD pixels in this picture. */
+struct wave_values {
+    int16_t v;     /* brightness, out of 256 */
+    int16_t foam;  /* 0..96 */
+    int16_t spark; /* added to every HD pixel */
+    int16_t glint; /* added to the block's centre pixel */
+    int16_t wave;  /* -127..127, also bends the reflection */
+};
+wave_values *values;
+
+void free_maps(void)
+{
+    std::free(water.depth);
+    std::free(water.plane);
+    std::free(water.edge);
+    std::free(water.sprite);
+    std::free(values);
+    water.depth = water.plane = water.edge = water.sprite = nullptr;
+    values = nullptr;
+    water.w = water.h = 0;
+}
+
+bool have_maps(int w, int h)
+{
+    if (water.depth && water.w == w && water.h == h) return true;
+    free_maps();
+    size_t n = (size_t)w * (size_t)h;
+    water.depth = static_cast<uint8_t *>(std::malloc(n));
+    water.plane = static_cast<uint8_t *>(std::malloc(n));
+    water.edge = static_cast<uint8_t *>(std::malloc(n));
+    water.sprite = static_cast<uint8_t *>(std::malloc(n));
+    values = static_cast<wave_values *>(std::malloc(n * sizeof(wave_values)));
+    if (!water.depth || !water.plane || !water.edge || !water.sprite || !values) {
+        free_maps();
+        return false;
+    }
+    water.w = w;
+    water.h = h;
+    water.made_for = hd_serial - 1;
+    for (int i = 0; i < 256; i++) water.wave_lut[i] = (int8_t)(std::sin(i * 2 * M_PI / 256) * 127);
+    return true;
+}
+
+inline int min3(int a, int b, int c) { return a < b ? (a < c ? a : c) : (b < c ? b : c); }
+
+/* Visible plane word and water test per pixel; short runs removed. */
+void find_water(int w, int h)
+{
+    for (int y = 0; y < h; y++) {
+        uint8_t *depth = water.depth + (size_t)y * w, *plane = water.plane + (size_t)y * w;
+        const bool drawn = hd_frame.flags[y] & HD_LINE_DRAWN; /* undrawn rows hold stale words */
+        for (int x = 0; x < w; x++) {
+            uint32_t a = hd_frame.a[y][x], b = hd_frame.b[y][x];
+            bool oa = a & IDX, ob = b & IDX;
+            bool use_b = !oa || (ob && (b & HI) && !(a & HI));
+            plane[x] = use_b;
+            depth[x] = drawn && (oa || ob) && water_colour(use_b ? b : a);
+        }
+        for (int x = 0; x < w;) {
+            if (!depth[x]) {
+                x++;
+                continue;
+            }
+            int end = x;
+            while (end < w && depth[end]) end++;
+            if (end - x < 5) std::memset(depth + x, 0, (size_t)(end - x));
+            x = end;
+        }
+    }
+}
+
+/* Shore pixels become 0, everything else 8: a stretch of land counts only
+** when it is at least 6 wide and 6 high, or reaches the picture's side. */
+void mark_shores(int w, int h)
+{
+    std::memset(water.edge, EDGE_FAR, (size_t)w * h);
+    for (int y = 0; y < h; y++) {
+        const uint8_t *depth = water.depth + (size_t)y * w;
+        uint8_t *edge = water.edge + (size_t)y * w;
+        for (int x = 0; x < w;) {
+            if (depth[x]) {
+                x++;
+                continue;
+            }
+            int end = x;
+            while (end < w && !depth[end]) end++;
+            if (end - x >= 6 || x == 0 || end == w) std::memset(edge + x, 1, (size_t)(end - x));
+            x = end;
+        }
+    }
+    for (int x = 0; x < w; x++)
+        for (int y = 0; y < h;) {
+            if (water.depth[(size_t)y * w + x]) {
+                y++;
+                continue;
+            }
+            int end = y;
+            while (end < h && !water.depth[(size_t)end * w + x]) end++;
+            bool small = end - y < 6 && y != 0 && end != h;
+            for (int k = y; k < end; k++) {
+                uint8_t &e = water.edge[(size_t)k * w + x];
+                e = !small && e == 1 ? 0 : EDGE_FAR;
+            }
+            y = end;
+        }
+}
+
+/* City-block distance to the nearest shore, at most 8. */
+void shore_distance(int w, int h)
+{
+    uint8_t *e = water.edge;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            size_t i = (size_t)y * w + x;
+            e[i] = (uint8_t)min3(e[i], x > 0 ? e[i - 1] + 1 : EDGE_FAR, y > 0 ? e[i - w] + 1 : EDGE_FAR);
+        }
+    for (int y = h - 1; y >= 0; y--)
+        for (int x = w - 1; x >= 0; x--) {
+            size_t i = (size_t)y * w + x;
+            e[i] = (uint8_t)min3(e[i], x < w - 1 ? e[i + 1] + 1 : EDGE_FAR, y < h - 1 ? e[i + w] + 1 : EDGE_FAR);
+        }
+}
+
+/* Water pixels numbered from the top of their vertical run, capped. */
+void number_depths(int w, int h)
+{
+    bool any = false;
+    for (int x = 0; x < w; x++) {
+        int run = 0;
+        for (int y = 0; y < h; y++) {
+            uint8_t &d = water.depth[(size_t)y * w + x];
+            run = d ? run + 1 : 0;
+            d = (uint8_t)(run < DEPTH_CAP ? run : DEPTH_CAP);
+            any |= run > 0;
+        }
+    }
+    water.any = any;
+}
+
+struct sprite_pass {
+    const uint32_t *sprites;
+    int s;
+};
+
+/* Sprite distances for the 1x columns first .. end - 1, read at the
+** centre of each HD block of the sprite layer being composed. */
+void sprite_columns(void *data, int first, int end)
+{
+    const sprite_pass &p = *static_cast<const sprite_pass *>(data);
+    const int w = water.w, h = water.h, s = p.s, half = s / 2;
+    for (int x = first; x < end; x++) {
+        int above = NO_SPRITE;
+        for (int y = 0; y < h; y++) {
+            bool opaque = p.sprites[(size_t)(y * s + half) * hd_w + (size_t)(x * s + half)] & IDX;
+            int d = opaque ? 0 : y == 0 ? NO_SPRITE : above + 1 < DEPTH_CAP ? above + 1 : NO_SPRITE;
+            water.sprite[(size_t)y * w + x] = (uint8_t)d;
+            above = d;
+        }
+    }
+}
+
+inline uint32_t mix(uint32_t h)
+{
+    h ^= h >> 16;
+    h *= 0x7FEB352Du;
+    h ^= h >> 15;
+    h *= 0x846CA68Bu;
+    h ^= h >> 16;
+    return h;
+}
+
+/* Wave values of the water pixels of map rows first .. end - 1 at hd_time. */
+void wave_rows(void *, int first, int end)
+{
+    const int8_t *lut = water.wave_lut;
+    const int w = water.w, extra = hd_frame.extra;
+    const int clock = (int)(hd_time * 90);
+    for (int y = first; y < end; y++) {
+        const uint8_t *depth = water.depth + (size_t)y * w, *plane = water.plane + (size_t)y * w;
+        const uint8_t *edge = water.edge + (size_t)y * w;
+        wave_values *out = values + (size_t)y * w;
+        for (int j = 0; j < w; j++) {
+            if (!depth[j]) continue;
+            /* World coordinates, so the pattern moves with its plane. */
+            int hs = plane[j] ? hd_frame.hscroll_b[y] : hd_frame.hscroll_a[y];
+            int vs = plane[j] ? hd_frame.vscroll_b[y] : hd_frame.vscroll_a[y];
+            int p = j - (hs + extra), q = y + vs;
+            int a = lut[(3 * p + clock / 3) & 255];
+            int wave = lut[(19 * q + clock + a / 6) & 255];
+            wave_values &v = out[j];
+            v.v = (int16_t)(256 + wave * 43 / 512);
+            v.wave = (int16_t)wave;
+            v.foam = 0;
+            int e = edge[j];
+            if (e >= 1 && e <= 7) {
+                int c = lut[(3 * p + clock / 2) & 255] + lut[(9 * p + 5 * q + clock) & 255] / 2 + 340;
+                int f = (c - 256 * (e - 1)) * 96 / c;
+                v.foam = (int16_t)(f > 0 ? f : 0);
+            }
+            v.spark = 0;
+            if (wave >= 97) {
+                uint32_t h = ((uint32_t)((p + clock / 6) >> 2) * 0x85EBCA77u) ^ ((uint32_t)(q >> 1) * 0xC2B2AE3Du);
+                if (mix(h) % 32 == 0) v.spark = (int16_t)(3 * wave - 288);
+            }
+            v.glint = 0;
+            uint32_t h = mix(((uint32_t)(p & 1023) * 73856093u) ^ ((uint32_t)(q & 1023) * 19349663u));
+            if (h % 64 == 0) {
+                int speed = (int)(((h >> 8) ^ (h >> 24)) & 31) + 40;
+                int g = lut[((int)(hd_time * speed) + (int)(h >> 16)) & 255];
+                if (g > 90) v.glint = (int16_t)(6 * g - 540);
+            }
+        }
+    }
+}
+
+inline int cap255(int c) { return c < 0 ? 0 : c > 255 ? 255 : c; }
+
+/* One pass of the row effect: the water pixels of plane `only` (2 = both)
+** seen through the plane offset (dx, dy). */
+void water_pass(const compose_record &r, int y, uint32_t *out, int only, int dx, int dy)
+{
+    const int s = r.scale, W = hd_w, mw = water.w;
+    const int yy = y + dy;
+    if (yy < 0 || yy / s >= water.h) return;
+    const int mr = yy / s, centre = s / 2;
+    const bool centre_row = yy % s == centre;
+    const uint8_t *depth = water.depth + (size_t)mr * mw, *plane = water.plane + (size_t)mr * mw;
+    const wave_values *vals = values + (size_t)mr * mw;
+    const int ly = y / s;
+    const uint8_t *near = ly < water.h ? water.sprite + (size_t)ly * mw : nullptr;
+    const uint32_t *dry = r.sprites + (size_t)y * W;
+    for (int j = 0; j < mw; j++) {
+        if (!depth[j] || (only != 2 && plane[j] != only)) continue;
+        const int bx = s * j - dx;
+        const int x0 = bx < 0 ? 0 : bx, x1 = bx + s > W ? W : bx + s;
+        const wave_values v = vals[j];
+        int last_d = -1, k = 0;
+        for (int x = x0; x < x1; x++) {
+            if (dry[x] & IDX) continue; /* sprites stay dry */
+            int d = depth[j];
+            int sd = near ? near[x / s] : NO_SPRITE;
+            if (sd < d) d = sd > 1 ? sd : 1;
+            if (d != last_d) {
+                k = (4800 - 100 * d) / 48;
+                last_d = d;
+            }
+            uint32_t c = out[x];
+            int R = cap255((int)(c >> 16 & 255) * v.v / 256);
+            int G = cap255((int)(c >> 8 & 255) * v.v / 256);
+            int B = cap255((int)(c & 255) * v.v / 256);
+            int ry = y - s * (2 * d - 1), rx = x + s * v.wave / 160;
+            if (d <= 47 && ry >= 0 && rx >= 0 && rx < W) {
+                uint32_t sw = r.sprites[(size_t)ry * W + rx];
+                if ((sw & IDX) && !(sw & HI)) {
+                    uint32_t m = vdp_color_rgb((uint16_t)sw);
+                    int mR = (int)(m >> 16 & 255), mG = (int)(m >> 8 & 255), mB = (int)(m & 255);
+                    R += (3 * mR / 4 - R) * k / 256;
+                    G += (3 * mG / 4 - G) * k / 256;
+                    B += (3 * mB / 4 - B + 30) * k / 256;
+                }
+            }
+            int t = v.spark + (centre_row && x - bx == centre ? v.glint : 0);
+            R += t;
+            G += t;
+            B += t;
+            if (v.foam > 0) {
+                R += v.foam * (238 - R) / 256;
+                G += v.foam * (246 - G) / 256;
+                B += v.foam * (255 - B) / 256;
+            }
+            out[x] = (uint32_t)cap255(R) << 16 | (uint32_t)cap255(G) << 8 | (uint32_t)cap255(B);
+        }
+    }
+}
+
+} // namespace
+
+bool water_colour(uint32_t word)
+{
+    int r = (int)(word >> 1 & 7), g = (int)(word >> 5 & 7), b = (int)(word >> 9 & 7);
+    return b >= 3 && b >= r + 2 && b >= g + 2 && (r == 0 || r < g);
+}
+
+bool water_make_maps(void)
+{
+    const int w = hd_frame.width, h = hd_frame.height;
+    if (w <= 0 || h <= 0 || w > HD_COLS || h > HD_ROWS) return false;
+    if (!have_maps(w, h)) return false;
+    if (water.made_for == hd_serial) return true;
+    find_water(w, h);
+    mark_shores(w, h);
+    shore_distance(w, h);
+    number_depths(w, h);
+    water.made_for = hd_serial;
+    return true;
+}
+
+bool water_prepare(int scale, const uint32_t *sprites)
+{
+    if (!sprites || !water_make_maps() || !water.any) return false;
+    if (hd_w != scale * water.w || hd_h != scale * water.h) return false;
+    sprite_pass p = {sprites, scale};
+    band_job columns = {sprite_columns, &p, water.w, 64, {0}};
+    hd_bands(&columns);
+    hd_rows(wave_rows, nullptr, water.h);
+    return true;
+}
+
+void water_row(const compose_record &r, int y, uint32_t *out)
+{
+    const int l = y / r.scale;
+    if (!r.dx_a) {
+        water_pass(r, y, out, 2, 0, 0);
+        return;
+    }
+    int dxa = r.dx_a[l], dya = r.dy_a[l], dxb = r.dx_b[l], dyb = r.dy_b[l];
+    if (dxa == dxb && dya == dyb) {
+        water_pass(r, y, out, 2, dxa, dya);
+    } else {
+        water_pass(r, y, out, 0, dxa, dya);
+        water_pass(r, y, out, 1, dxb, dyb);
+    }
+}
