@@ -270,6 +270,7 @@ int headless_run(const cli_options *o)
                              (double)SDL_GetPerformanceFrequency();
             bench_shot |= render_bench_frame(o, f, game_ms);
         }
+        render_frame_tools(o, f, n);
         if (o->watch_count > 0) {
             bool changed = f == 0;
             for (int i = 0; i < o->watch_count; i++) changed |= bus.ram[o->watch[i]] != last[i];

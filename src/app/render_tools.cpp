@@ -1,9 +1,12 @@
 /*
-** Rendering tools of the headless run that draw through an SDL renderer on
-** a hidden window (the display-filter and GPU shots, the benchmark), the
-** one-shot tools of the hero capture and the preview frame, and the menu
-** shot, drawn on the UI canvas. Failures are reported on stderr and leave
-** the output unwritten.
+** Rendering tools of the headless run: the sprite check (every sprite
+** placed one by one against the captured sprite layer), the motion check
+** (how many sprites the owner records follow) and the smooth check (the
+** in-between pictures of the last frames, timed and written); the tools
+** that draw through an SDL renderer on a hidden window (the display-filter
+** and GPU shots, the benchmark); the one-shot tools of the hero capture and
+** the preview frame; and the menu shot, drawn on the UI canvas. Failures
+** are reported on stderr and leave the output unwritten.
 */
 #include "render_tools.h"
 
@@ -25,15 +28,144 @@
 
 #include <SDL.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 static double now_ms(void)
 {
     return (double)SDL_GetPerformanceCounter() * 1000.0 / (double)SDL_GetPerformanceFrequency();
 }
+
+/* ---- per-frame checks ---- */
+
+namespace {
+
+/* A copy of hd_px. */
+struct picture_copy {
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    void take(void)
+    {
+        px.assign(hd_px, hd_px + (size_t)hd_w * hd_h);
+        w = hd_w;
+        h = hd_h;
+    }
+};
+
+struct sprite_check_state {
+    int checked, over;
+    long worst;
+    int worst_frame;
+    picture_copy layers, worst_a, worst_b;
+};
+sprite_check_state sprite_state = {0, 0, 0, -1, {}, {}, {}};
+
+struct motion_check_state {
+    int frames, unmatched, moving;
+    long drawn_total, owned_total;
+    int biggest;
+};
+motion_check_state motion_state;
+
+void write_picture(const char *dir, const char *name, const picture_copy &p)
+{
+    char path[1100];
+    std::snprintf(path, sizeof path, "%s/%s", dir, name);
+    png_write(path, p.px.data(), p.w, p.h, p.w);
+}
+
+/* The still picture against the one with every sprite placed on its own,
+** every S frames after the first 300. */
+void sprite_check(const cli_options *o, int f, int n)
+{
+    sprite_check_state &c = sprite_state;
+    const int period = o->sprite_check;
+    if (f <= 299 || f % period != 0) return;
+    if (hd_compose(settings.internal_scale)) {
+        c.layers.take();
+        if (hd_compose_sprites(settings.internal_scale) && hd_w == c.layers.w && hd_h == c.layers.h) {
+            long pixels = (long)hd_w * hd_h, d = 0;
+            for (long i = 0; i < pixels; i++) d += hd_px[i] != c.layers.px[(size_t)i];
+            c.checked++;
+            if (d > pixels / 200) c.over++;
+            if (c.worst_frame < 0) c.worst_frame = f;
+            if (d > c.worst) {
+                c.worst = d;
+                c.worst_frame = f;
+                c.worst_a = c.layers;
+                c.worst_b.take();
+            }
+        }
+    }
+    if (f + period < n) return;
+    long pixels = (long)c.worst_a.w * c.worst_a.h;
+    if (pixels == 0) pixels = (long)hd_w * hd_h;
+    std::printf("sprite check: %d frames, %d differ by more than 0.5%%; worst frame %d: %.2f%% of pixels\n",
+                c.checked, c.over, c.worst_frame, pixels > 0 ? (double)c.worst * 100.0 / (double)pixels : 0.0);
+    if (c.worst > 0) {
+        write_picture(o->sprite_dir, "layers.png", c.worst_a);
+        write_picture(o->sprite_dir, "sprites.png", c.worst_b);
+    }
+}
+
+/* How well the owner records follow the captured sprites after the first
+** 300 frames. */
+void motion_check(int f, int n)
+{
+    motion_check_state &c = motion_state;
+    if (f > 299 && vdp_opts.capture == 1) {
+        int dx[80], dy[80], followed = 0;
+        int serial = motion_sprite_moves(&hd_frame, dx, dy, &followed);
+        c.frames++;
+        if (hd_frame.sprite_count > 0 && serial == 0) c.unmatched++;
+        c.drawn_total += hd_frame.sprite_count;
+        c.owned_total += followed;
+        bool moved = false;
+        for (int i = 0; i < 80; i++) {
+            moved |= dx[i] != 0 || dy[i] != 0;
+            c.biggest = std::max(c.biggest, std::max(std::abs(dx[i]), std::abs(dy[i])));
+        }
+        c.moving += moved;
+    }
+    if (f != n - 1 || c.frames == 0) return;
+    std::printf("motion check: %d frames, %d with sprites not found in a tick, %d with moving objects; "
+                "%.1f%% of sprites follow an object; largest move %d px\n",
+                c.frames, c.unmatched, c.moving,
+                c.drawn_total > 0 ? (double)c.owned_total * 100.0 / (double)c.drawn_total : 0.0, c.biggest);
+}
+
+/* The pictures at t = 0 and t = 0.5 of each of the last 8 frames. */
+void smooth_check(const cli_options *o, int f, int n)
+{
+    if (f < n - 8) return;
+    for (int k = 0; k < 2; k++) {
+        float t = 0.5f * (float)k;
+        double t0 = now_ms();
+        if (!hd_compose_at(settings.internal_scale, t)) continue;
+        double ms = now_ms() - t0;
+        std::printf("frame %d +%.1f: t=%.2f  %d of %d sprites follow objects  %.2f ms (layers %.2f, sprites %.2f + "
+                    "%.2f, compose %.2f)\n",
+                    f, t, hd_motion_t(t), hd_owned, hd_frame.sprite_count, ms, hd_ms[0], hd_ms[1], hd_ms[2],
+                    hd_ms[3]);
+        char path[1100];
+        std::snprintf(path, sizeof path, "%s/%02d.png", o->smooth_dir, 2 * (f - (n - 8)) + k);
+        png_write(path, hd_px, hd_w, hd_h, hd_w);
+    }
+}
+
+} // namespace
+
+void render_frame_tools(const cli_options *o, int f, int n)
+{
+    if (o->sprite_check > 0) sprite_check(o, f, n);
+    if (o->motion_check) motion_check(f, n);
+    if (o->smooth_dir) smooth_check(o, f, n);
+}
+
+/* ---- tools on a renderer ---- */
 
 /* The picture a rendering tool starts from: the composed HD picture when
 ** the HD path is in use, else the native one; finished by hd_post. */

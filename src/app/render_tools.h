@@ -1,11 +1,18 @@
 /*
-** The rendering tools of a headless run: --bench on every frame, the
-** one-shot shots once, after the last frame, on the picture the run left.
+** The rendering tools of a headless run: the per-frame checks of smooth
+** motion and the sprite owners and --bench on every frame, the one-shot
+** shots once, after the last frame, on the picture the run left.
 */
 #ifndef SV_RENDER_TOOLS_H
 #define SV_RENDER_TOOLS_H
 
 struct cli_options;
+
+/* The per-frame parts of --sprite-check, --motion-check and --smooth-check
+** for frame f of an n-frame run, after the frame and its HD bookkeeping.
+** Each prints its summary on its last frame (nothing in runs too short to
+** check) and writes its pictures then. */
+void render_frame_tools(const cli_options *o, int f, int n);
 
 /* --filter-shot OUT W H FILTER: the finished picture drawn through a display
 ** filter into a W x H render target and written to OUT. Returns 0, or 1
