@@ -3,12 +3,22 @@
 // scales 2, 4 and 6 with each scaler on 1 and 8 threads. Every picture
 // scales its layers afresh, as the first picture of a new game frame does.
 // Prints "compose: N ms at WxH (scaler, T threads)" per case, the fastest
-// of 15 pictures (the least disturbed by other work on the machine);
+// of 15 pictures (the least disturbed by other work on the machine).
+// Then, with the sprite-owner watch on and the cartridge's lake drawn, the
+// pictures a window run with smooth motion and water shows at scale 6 with
+// the Smooth scaler on 8 threads: "new frame: N ms at WxH", the first
+// picture after a captured frame (every layer, sprite and water map made
+// again), and "in-between picture: N ms at WxH", one between two frames
+// (planes shifted, sprites placed, water animated), each the fastest of 15.
 // --smoke composes each case once.
+#include "hd_bookkeeping.h"
 #include "hd_compose.h"
 #include "hd_scale.h"
+#include "hd_smooth.h"
+#include "io.h"
 #include "job_pool.h"
 #include "machine.h"
+#include "motion.h"
 #include "rom.h"
 #include "sound.h"
 #include "vdp.h"
@@ -64,5 +74,40 @@ int main(int argc, char **argv)
                 std::printf("compose: %.2f ms at %dx%d (%s, %d threads)\n", times[0], hd_w, hd_h,
                             names[scaler], threads);
             }
+
+    /* The lake (button C) and the moves of the sprites' owners. */
+    machine_block_hook = motion_block;
+    vdp_hooks.player_entries = motion_player_entries;
+    vdp_hooks.entry_owner = motion_entry_owner;
+    motion_reset();
+    for (int f = 0; f < 60; f++) {
+        pad_state[0] = f == 0 ? 0x20 : 0;
+        machine_run_frame(native.data(), 480);
+        hd_frame_done();
+    }
+    hd_water = 1;
+    hd_time = 1.0;
+    hd_scaler = HD_SCALER_SMOOTH;
+    hd_pool_set_size(8);
+    struct {
+        const char *name;
+        bool new_frame;
+        float t;
+    } const pictures[] = {{"new frame", true, 0.0f}, {"in-between picture", false, 0.5f}};
+    for (const auto &p : pictures) {
+        std::vector<double> times;
+        for (int r = 0; r <= runs; r++) {
+            if (p.new_frame) hd_serial++;
+            hd_time += 1.0 / 60;
+            double t0 = ms_now();
+            if (!hd_compose_at(6, p.t)) {
+                std::fprintf(stderr, "hd_bench: nothing composed\n");
+                return 1;
+            }
+            if (r > 0 || smoke) times.push_back(ms_now() - t0);
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("%s: %.2f ms at %dx%d\n", p.name, times[0], hd_w, hd_h);
+    }
     return 0;
 }

@@ -17,6 +17,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,6 +27,7 @@ float hd_cam_dx, hd_cam_dy;
 float sprite_back;
 double hd_ms[4];
 uint8_t hd_water, hd_texpack;
+sprite_marks hd_sprite_marks;
 hd_buffers hd_buf = {{}, {}, nullptr, 0, 0, 0, -1, 0, {}, nullptr, nullptr, 0, 0, 0, 0};
 
 namespace {
@@ -113,7 +115,119 @@ inline int winner(uint32_t a, uint32_t b, uint32_t s)
     return ps ? 3 : pa ? 1 : pb ? 2 : 0;
 }
 
+/* One composed row with plane A read at column x + dxa of row sa and plane
+** B at x + dxb of sb (clamped to the row), plane A's window pixels from
+** ra unshifted; without WINDOW the row has none, without SPRITES the
+** sprite row is empty. Runs of equal inputs share one colour. */
+template <bool WINDOW_PIXELS, bool SPRITES>
+void shifted_row(const uint32_t *ra, const uint32_t *sa, const uint32_t *sb, const uint32_t *rs, int dxa, int dxb,
+                 int w, uint16_t backdrop, uint8_t sh, uint32_t *out)
+{
+    uint32_t pa = ~0u, pb = ~0u, ps = ~0u, c = 0;
+    auto one = [&](int x, int xa, int xb) {
+        uint32_t a = sa[xa];
+        if (WINDOW_PIXELS && (ra[x] & WINDOW)) a = ra[x];
+        uint32_t b = sb[xb], sp = SPRITES ? rs[x] : 0;
+        if (a != pa || b != pb || sp != ps) {
+            c = vdp_compose(a, b, sp, backdrop, sh);
+            pa = a, pb = b, ps = sp;
+        }
+        out[x] = c;
+    };
+    /* Columns whose shifted reads stay inside the row need no clamp. */
+    int lo = clampi(std::max(-dxa, -dxb), 0, w), hi = clampi(std::min(w - dxa, w - dxb), lo, w);
+    for (int x = 0; x < lo; x++) one(x, clampi(x + dxa, 0, w - 1), clampi(x + dxb, 0, w - 1));
+    for (int x = lo; x < hi; x++) one(x, x + dxa, x + dxb);
+    for (int x = hi; x < w; x++) one(x, clampi(x + dxa, 0, w - 1), clampi(x + dxb, 0, w - 1));
+}
+
+/* 1x lines near which plane A has window pixels, per captured frame. */
+struct window_lines {
+    int serial;
+    uint8_t near[HD_ROWS];
+};
+window_lines windows = {-1, {}};
+
+const uint8_t *window_near(void)
+{
+    if (windows.serial == hd_serial) return windows.near;
+    const int w = hd_frame.width, h = hd_frame.height;
+    uint8_t has[HD_ROWS] = {};
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            if (hd_frame.a[y][x] & WINDOW) {
+                has[y] = 1;
+                break;
+            }
+    /* The scalers take words from the lines next to a line. */
+    for (int y = 0; y < HD_ROWS; y++) {
+        bool any = false;
+        for (int k = y - 2; k <= y + 2; k++) any |= k >= 0 && k < h && has[k];
+        windows.near[y] = any;
+    }
+    windows.serial = hd_serial;
+    return windows.near;
+}
+
+/* The marks of the scaled captured sprite layer: 1x pixels within 2 of a
+** captured sprite pixel (the scalers take words from neighbours, at most
+** one 1x pixel away per stage). */
+void mark_captured_sprites(int scale)
+{
+    sprite_marks &m = hd_sprite_marks;
+    if (m.layer == hd_buf.scaled[2] && m.serial == hd_serial && m.scale == scale && m.w == hd_frame.width &&
+        m.h == hd_frame.height)
+        return;
+    sprite_marks_clear(&m, hd_buf.scaled[2], scale);
+    const int w = m.w, h = m.h;
+    static uint8_t across[240 * 480];
+    for (int y = 0; y < h; y++) {
+        uint8_t *row = across + (size_t)y * w;
+        std::memset(row, 0, (size_t)w);
+        for (int x = 0; x < w; x++)
+            if (hd_frame.s[y][x] & IDX)
+                for (int k = std::max(0, x - 2); k <= std::min(w - 1, x + 2); k++) row[k] = 1;
+    }
+    for (int y = 0; y < h; y++)
+        for (int k = std::max(0, y - 2); k <= std::min(h - 1, y + 2); k++) {
+            const uint8_t *from = across + (size_t)k * w;
+            uint8_t *to = m.blocks + (size_t)y * w;
+            for (int x = 0; x < w; x++) to[x] |= from[x];
+        }
+    sprite_marks_done(&m);
+    m.serial = hd_serial;
+}
+
 } // namespace
+
+void sprite_marks_clear(sprite_marks *m, const uint32_t *layer, int scale)
+{
+    m->layer = layer;
+    m->serial = -1;
+    m->scale = scale;
+    m->w = clampi(hd_frame.width, 0, HD_COLS);
+    m->h = clampi(hd_frame.height, 0, HD_ROWS);
+    std::memset(m->blocks, 0, (size_t)m->w * m->h);
+}
+
+void sprite_marks_rect(sprite_marks *m, int x0, int y0, int x1, int y1)
+{
+    const int s = m->scale;
+    int bx0 = clampi(x0 / s, 0, m->w), bx1 = clampi((x1 + s - 1) / s, 0, m->w);
+    int by0 = clampi(y0 / s, 0, m->h), by1 = clampi((y1 + s - 1) / s, 0, m->h);
+    for (int y = by0; y < by1; y++) std::memset(m->blocks + (size_t)y * m->w + bx0, 1, (size_t)std::max(0, bx1 - bx0));
+}
+
+void sprite_marks_done(sprite_marks *m)
+{
+    const int s = m->scale;
+    m->sum[0] = 0;
+    for (int l = 0; l < m->h; l++) {
+        const uint8_t *row = m->blocks + (size_t)l * m->w;
+        bool any = std::memchr(row, 1, (size_t)m->w) != nullptr;
+        for (int k = 0; k < s; k++) m->sum[l * s + k + 1] = m->sum[l * s + k] + any;
+    }
+}
 
 uint32_t hd_texel_of(uint32_t key, int ox, int oy, int s) { return texel_of(key, ox, oy, s); }
 
@@ -243,28 +357,16 @@ void compose_part(void *data, int first_row, int end_row)
                 uint32_t t = texels[winner(a, b, sp)];
                 out[x] = t >= 0xFF000000u ? t & 0xFFFFFF : vdp_compose(a, b, sp, backdrop, sh);
             }
-        } else if (shifted) {
-            uint32_t pa = ~0u, pb = ~0u, ps = ~0u, c = 0;
-            for (int x = 0; x < w; x++) {
-                uint32_t a = ra[x] & WINDOW ? ra[x] : sa[clampi(x + dxa, 0, w - 1)];
-                uint32_t b = sb[clampi(x + dxb, 0, w - 1)], sp = rs[x];
-                if (a != pa || b != pb || sp != ps) {
-                    c = vdp_compose(a, b, sp, backdrop, sh);
-                    pa = a, pb = b, ps = sp;
-                }
-                out[x] = c;
-            }
         } else {
-            /* Runs of equal inputs share one colour. */
-            uint32_t pa = ~0u, pb = ~0u, ps = ~0u, c = 0;
-            for (int x = 0; x < w; x++) {
-                uint32_t a = ra[x], b = rb[x], sp = rs[x];
-                if (a != pa || b != pb || sp != ps) {
-                    c = vdp_compose(a, b, sp, backdrop, sh);
-                    pa = a, pb = b, ps = sp;
-                }
-                out[x] = c;
-            }
+            /* Rows without sprite words or window pixels read less. */
+            bool sprites = !r.marks || sprite_rows_any(r.marks, y, y + 1);
+            bool window = shifted && (!r.window_near || r.window_near[l]);
+            if (window)
+                sprites ? shifted_row<true, true>(ra, sa, sb, rs, dxa, dxb, w, backdrop, sh, out)
+                        : shifted_row<true, false>(ra, sa, sb, rs, dxa, dxb, w, backdrop, sh, out);
+            else
+                sprites ? shifted_row<false, true>(ra, sa, sb, rs, dxa, dxb, w, backdrop, sh, out)
+                        : shifted_row<false, false>(ra, sa, sb, rs, dxa, dxb, w, backdrop, sh, out);
         }
         if (r.water) water_row(r, y, out);
         if (hd_frame.sides_masked && side > 0) {
@@ -278,6 +380,11 @@ void compose_rows(int scale, const uint32_t *sprites, const int *dx_a, const int
                   const int *dy_b)
 {
     bool all = dx_a && dy_a && dx_b && dy_b;
+    if (sprites == hd_buf.scaled[2]) mark_captured_sprites(scale);
+    const sprite_marks *marks = hd_sprite_marks.layer == sprites && hd_sprite_marks.scale == scale &&
+                                        hd_sprite_marks.w * scale == hd_w && hd_sprite_marks.h * scale == hd_h
+                                    ? &hd_sprite_marks
+                                    : nullptr;
     compose_record r = {scale,
                         sprites,
                         sprites == hd_buf.sprite_layer ? hd_buf.sprite_tex_layer : nullptr,
@@ -285,7 +392,9 @@ void compose_rows(int scale, const uint32_t *sprites, const int *dx_a, const int
                         all ? dy_a : nullptr,
                         all ? dx_b : nullptr,
                         all ? dy_b : nullptr,
-                        hd_water && water_prepare(scale, sprites)};
+                        hd_water && water_prepare(scale, sprites, marks),
+                        marks,
+                        all ? window_near() : nullptr};
     hd_rows(compose_part, &r, hd_h);
 }
 

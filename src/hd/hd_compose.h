@@ -83,13 +83,46 @@ uint32_t hd_texel_of(uint32_t key, int ox, int oy, int s);
 /* What one compose run works from: the sprite layer to use (hd_w x hd_h
 ** layer words) and, all four or none, per-line plane offsets (HD pixels,
 ** by 1x line). */
+struct sprite_marks;
 struct compose_record {
     int scale;
     const uint32_t *sprites;
     const uint32_t *sprite_texels;
     const int *dx_a, *dy_a, *dx_b, *dy_b;
-    bool water; /* the water effect applies to this picture's rows */
+    bool water;                     /* the water effect applies to this picture's rows */
+    const sprite_marks *marks;      /* where `sprites` may hold words; null: anywhere */
+    const uint8_t *window_near;     /* by 1x line: plane A's window may show; null: all */
 };
+
+/* Where a sprite layer may hold opaque words, so that passes can skip the
+** empty parts: per 1x position, whether its HD block may (blocks), and per
+** HD row the count of such rows above it (sum). Smooth motion marks its own
+** layer from the rectangles it pastes; the compose marks the scaled
+** captured layer from the captured pixels, widened by what the scalers
+** spread; any other layer has no marks. */
+enum { HD_MAX_ROWS = 6 * 240 };
+struct sprite_marks {
+    const uint32_t *layer; /* the layer the marks are for; null: none */
+    int serial, scale;     /* of the scaled captured layer they were made for */
+    int w, h;              /* 1x size; the HD rows are scale x h */
+    uint8_t blocks[240 * 480];
+    int sum[HD_MAX_ROWS + 1];
+};
+extern sprite_marks hd_sprite_marks;
+/* Empty marks for `layer` at scale over the capture's size. */
+void sprite_marks_clear(sprite_marks *m, const uint32_t *layer, int scale);
+/* Marks the blocks under the HD rectangle x0..x1-1, y0..y1-1. */
+void sprite_marks_rect(sprite_marks *m, int x0, int y0, int x1, int y1);
+/* Counts the rows once the blocks are marked. */
+void sprite_marks_done(sprite_marks *m);
+/* True when an HD row in first .. end - 1 (clipped) may hold a word. */
+inline bool sprite_rows_any(const sprite_marks *m, int first, int end)
+{
+    int rows = m->h * m->scale;
+    if (first < 0) first = 0;
+    if (end > rows) end = rows;
+    return first < end && m->sum[end] > m->sum[first];
+}
 /* Composes every row of hd_px on the job pool. */
 void compose_rows(int scale, const uint32_t *sprites, const int *dx_a, const int *dy_a, const int *dx_b,
                   const int *dy_b);

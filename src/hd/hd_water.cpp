@@ -12,6 +12,7 @@
 #include "job_pool.h"
 #include "vdp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -29,9 +30,11 @@ struct wave_values {
     int16_t foam;  /* 0..96 */
     int16_t spark; /* added to every HD pixel */
     int16_t glint; /* added to the block's centre pixel */
-    int16_t wave;  /* -127..127, also bends the reflection */
+    int16_t bend;  /* columns the reflection is read aside, from the wave */
 };
 wave_values *values;
+/* The 1x column of every HD column of the picture being made. */
+uint16_t block_col[6 * HD_COLS];
 
 void free_maps(void)
 {
@@ -194,9 +197,11 @@ inline uint32_t mix(uint32_t h)
     return h;
 }
 
-/* Wave values of the water pixels of map rows first .. end - 1 at hd_time. */
-void wave_rows(void *, int first, int end)
+/* Wave values of the water pixels of map rows first .. end - 1 at hd_time,
+** for the scale *data. */
+void wave_rows(void *data, int first, int end)
 {
+    const int s = *static_cast<const int *>(data);
     const int8_t *lut = water.wave_lut;
     const int w = water.w, extra = hd_frame.extra;
     const int clock = (int)(hd_time * 90);
@@ -214,7 +219,7 @@ void wave_rows(void *, int first, int end)
             int wave = lut[(19 * q + clock + a / 6) & 255];
             wave_values &v = out[j];
             v.v = (int16_t)(256 + wave * 43 / 512);
-            v.wave = (int16_t)wave;
+            v.bend = (int16_t)(s * wave / 160);
             v.foam = 0;
             int e = edge[j];
             if (e >= 1 && e <= 7) {
@@ -240,9 +245,100 @@ void wave_rows(void *, int first, int end)
 
 inline int cap255(int c) { return c < 0 ? 0 : c > 255 ? 255 : c; }
 
+/* A water pixel's colour from its composed colour c, without reflection:
+** the brightness wave, then t and the foam. */
+inline uint32_t shade(uint32_t c, const wave_values &v, int t)
+{
+    const unsigned k = (unsigned)v.v;
+    int R = cap255((int)(((c >> 16 & 255) * k) >> 8)) + t;
+    int G = cap255((int)(((c >> 8 & 255) * k) >> 8)) + t;
+    int B = cap255((int)(((c & 255) * k) >> 8)) + t;
+    if (v.foam > 0) {
+        R += v.foam * (238 - R) / 256;
+        G += v.foam * (246 - G) / 256;
+        B += v.foam * (255 - B) / 256;
+    }
+    return (uint32_t)cap255(R) << 16 | (uint32_t)cap255(G) << 8 | (uint32_t)cap255(B);
+}
+
+/* Pixels x0 .. x1 - 1 of a row with no sprite word to keep dry and no
+** reflection: equal colours give equal colours; the block's centre pixel
+** cx (when lit) also gets the glint. */
+inline void shade_span(uint32_t *out, int x0, int x1, const wave_values &v, bool lit, int cx)
+{
+    const uint32_t at_centre = lit ? out[cx] : 0;
+    uint32_t last_in = ~0u, last_out = 0;
+    for (int x = x0; x < x1; x++) {
+        uint32_t c = out[x];
+        if (c != last_in) last_in = c, last_out = shade(c, v, v.spark);
+        out[x] = last_out;
+    }
+    if (lit) out[cx] = shade(at_centre, v, v.spark + v.glint);
+}
+
+/* What one pass reads for the row it treats. */
+struct pass_rows {
+    const compose_record *r;
+    int y, ly, s, W, mw;
+    const uint8_t *near;    /* sprite distances of the row's 1x line, or null */
+    const uint32_t *dry;    /* the sprite layer's row */
+    const uint8_t *blocks;  /* the marks' blocks, or null: any block may hold words */
+    const uint8_t *here;    /* their row of the row's 1x line, or null */
+};
+
+/* Pixels x0 .. x1 - 1, all in one 1x column c of the picture, of a water
+** pixel of depth `depth`. */
+void water_span(const pass_rows &p, uint32_t *out, int x0, int x1, int c, int depth, const wave_values &v,
+                bool lit, int cx)
+{
+    bool maybe_dry = !p.here || p.here[c];
+    int d = depth, sd = p.near ? p.near[c] : NO_SPRITE;
+    if (sd < d) d = sd > 1 ? sd : 1;
+    /* The mirrored row lies 2 d - 1 blocks up, read v.bend columns aside. */
+    const int by = p.ly - (2 * d - 1);
+    bool mirror = d <= 47 && by >= 0;
+    if (mirror && p.blocks) {
+        int r0 = std::max(0, x0 + v.bend), r1 = std::min(p.W - 1, x1 - 1 + v.bend);
+        mirror = r0 <= r1 && (p.blocks[(size_t)by * p.mw + block_col[r0]] || p.blocks[(size_t)by * p.mw + block_col[r1]]);
+    }
+    if (!maybe_dry && !mirror) {
+        shade_span(out, x0, x1, v, lit, cx);
+        return;
+    }
+    const int k = (4800 - 100 * d) / 48;
+    const uint32_t *mirrored = mirror ? p.r->sprites + (size_t)(p.y - p.s * (2 * d - 1)) * p.W : nullptr;
+    for (int x = x0; x < x1; x++) {
+        if (maybe_dry && (p.dry[x] & IDX)) continue; /* sprites stay dry */
+        const int t = v.spark + (lit && x == cx ? v.glint : 0);
+        const int rx = x + v.bend;
+        const uint32_t sw = mirrored && rx >= 0 && rx < p.W ? mirrored[rx] : 0;
+        const uint32_t c0 = out[x];
+        if (!(sw & IDX) || (sw & HI)) {
+            out[x] = shade(c0, v, t);
+            continue;
+        }
+        const unsigned kv = (unsigned)v.v;
+        int R = cap255((int)(((c0 >> 16 & 255) * kv) >> 8));
+        int G = cap255((int)(((c0 >> 8 & 255) * kv) >> 8));
+        int B = cap255((int)(((c0 & 255) * kv) >> 8));
+        uint32_t m = vdp_color_rgb((uint16_t)sw);
+        int mR = (int)(m >> 16 & 255), mG = (int)(m >> 8 & 255), mB = (int)(m & 255);
+        R += (3 * mR / 4 - R) * k / 256 + t;
+        G += (3 * mG / 4 - G) * k / 256 + t;
+        B += (3 * mB / 4 - B + 30) * k / 256 + t;
+        if (v.foam > 0) {
+            R += v.foam * (238 - R) / 256;
+            G += v.foam * (246 - G) / 256;
+            B += v.foam * (255 - B) / 256;
+        }
+        out[x] = (uint32_t)cap255(R) << 16 | (uint32_t)cap255(G) << 8 | (uint32_t)cap255(B);
+    }
+}
+
 /* One pass of the row effect: the water pixels of plane `only` (2 = both)
-** seen through the plane offset (dx, dy). */
-void water_pass(const compose_record &r, int y, uint32_t *out, int only, int dx, int dy)
+** seen through the plane offset (dx, dy). `plain`: no sprite word in this
+** row nor in the rows a reflection could be read from. */
+void water_pass(const compose_record &r, int y, uint32_t *out, int only, int dx, int dy, bool plain)
 {
     const int s = r.scale, W = hd_w, mw = water.w;
     const int yy = y + dy;
@@ -252,49 +348,28 @@ void water_pass(const compose_record &r, int y, uint32_t *out, int only, int dx,
     const uint8_t *depth = water.depth + (size_t)mr * mw, *plane = water.plane + (size_t)mr * mw;
     const wave_values *vals = values + (size_t)mr * mw;
     const int ly = y / s;
-    const uint8_t *near = ly < water.h ? water.sprite + (size_t)ly * mw : nullptr;
-    const uint32_t *dry = r.sprites + (size_t)y * W;
+    pass_rows p = {&r, y, ly, s, W, mw, nullptr, r.sprites + (size_t)y * W, nullptr, nullptr};
+    if (ly < water.h) p.near = water.sprite + (size_t)ly * mw;
+    if (r.marks) {
+        p.blocks = r.marks->blocks;
+        if (ly < water.h) p.here = p.blocks + (size_t)ly * mw;
+    }
     for (int j = 0; j < mw; j++) {
         if (!depth[j] || (only != 2 && plane[j] != only)) continue;
         const int bx = s * j - dx;
         const int x0 = bx < 0 ? 0 : bx, x1 = bx + s > W ? W : bx + s;
+        if (x0 >= x1) continue;
         const wave_values v = vals[j];
-        int last_d = -1, k = 0;
-        for (int x = x0; x < x1; x++) {
-            if (dry[x] & IDX) continue; /* sprites stay dry */
-            int d = depth[j];
-            int sd = near ? near[x / s] : NO_SPRITE;
-            if (sd < d) d = sd > 1 ? sd : 1;
-            if (d != last_d) {
-                k = (4800 - 100 * d) / 48;
-                last_d = d;
-            }
-            uint32_t c = out[x];
-            int R = cap255((int)(c >> 16 & 255) * v.v / 256);
-            int G = cap255((int)(c >> 8 & 255) * v.v / 256);
-            int B = cap255((int)(c & 255) * v.v / 256);
-            int ry = y - s * (2 * d - 1), rx = x + s * v.wave / 160;
-            if (d <= 47 && ry >= 0 && rx >= 0 && rx < W) {
-                uint32_t sw = r.sprites[(size_t)ry * W + rx];
-                if ((sw & IDX) && !(sw & HI)) {
-                    uint32_t m = vdp_color_rgb((uint16_t)sw);
-                    int mR = (int)(m >> 16 & 255), mG = (int)(m >> 8 & 255), mB = (int)(m & 255);
-                    R += (3 * mR / 4 - R) * k / 256;
-                    G += (3 * mG / 4 - G) * k / 256;
-                    B += (3 * mB / 4 - B + 30) * k / 256;
-                }
-            }
-            int t = v.spark + (centre_row && x - bx == centre ? v.glint : 0);
-            R += t;
-            G += t;
-            B += t;
-            if (v.foam > 0) {
-                R += v.foam * (238 - R) / 256;
-                G += v.foam * (246 - G) / 256;
-                B += v.foam * (255 - B) / 256;
-            }
-            out[x] = (uint32_t)cap255(R) << 16 | (uint32_t)cap255(G) << 8 | (uint32_t)cap255(B);
+        const int cx = bx + centre;
+        const bool lit = centre_row && v.glint && cx >= x0 && cx < x1;
+        if (plain) {
+            shade_span(out, x0, x1, v, lit, cx);
+            continue;
         }
+        /* The block covers at most two 1x columns of the picture. */
+        const int c0 = block_col[x0], split = std::min(x1, (c0 + 1) * s);
+        water_span(p, out, x0, split, c0, depth[j], v, lit && cx < split, cx);
+        if (split < x1) water_span(p, out, split, x1, c0 + 1, depth[j], v, lit && cx >= split, cx);
     }
 }
 
@@ -320,29 +395,38 @@ bool water_make_maps(void)
     return true;
 }
 
-bool water_prepare(int scale, const uint32_t *sprites)
+bool water_prepare(int scale, const uint32_t *sprites, const sprite_marks *marks)
 {
     if (!sprites || !water_make_maps() || !water.any) return false;
     if (hd_w != scale * water.w || hd_h != scale * water.h) return false;
-    sprite_pass p = {sprites, scale};
-    band_job columns = {sprite_columns, &p, water.w, 64, {0}};
-    hd_bands(&columns);
-    hd_rows(wave_rows, nullptr, water.h);
+    if (marks && !sprite_rows_any(marks, 0, hd_h)) {
+        std::memset(water.sprite, NO_SPRITE, (size_t)water.w * water.h);
+    } else {
+        sprite_pass p = {sprites, scale};
+        band_job columns = {sprite_columns, &p, water.w, 64, {0}};
+        hd_bands(&columns);
+    }
+    hd_rows(wave_rows, &scale, water.h);
+    for (int x = 0; x < hd_w; x++) block_col[x] = (uint16_t)(x / scale);
     return true;
 }
 
 void water_row(const compose_record &r, int y, uint32_t *out)
 {
-    const int l = y / r.scale;
+    const int s = r.scale, l = y / s;
+    /* A reflection is read from 1 to 93 blocks above: 2 d - 1 for depths up
+    ** to 47. */
+    const sprite_marks *m = r.marks;
+    bool plain = m && !sprite_rows_any(m, y, y + 1) && !sprite_rows_any(m, y - 93 * s, y - s + 1);
     if (!r.dx_a) {
-        water_pass(r, y, out, 2, 0, 0);
+        water_pass(r, y, out, 2, 0, 0, plain);
         return;
     }
     int dxa = r.dx_a[l], dya = r.dy_a[l], dxb = r.dx_b[l], dyb = r.dy_b[l];
     if (dxa == dxb && dya == dyb) {
-        water_pass(r, y, out, 2, dxa, dya);
+        water_pass(r, y, out, 2, dxa, dya, plain);
     } else {
-        water_pass(r, y, out, 0, dxa, dya);
-        water_pass(r, y, out, 1, dxb, dyb);
+        water_pass(r, y, out, 0, dxa, dya, plain);
+        water_pass(r, y, out, 1, dxb, dyb, plain);
     }
 }

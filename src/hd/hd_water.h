@@ -13,6 +13,7 @@
 #include <cstdint>
 
 struct compose_record;
+struct sprite_marks;
 
 /* The per-capture maps, each w x h bytes at 1x. */
 struct water_maps {
@@ -36,10 +37,11 @@ bool water_colour(uint32_t word);
 bool water_make_maps(void);
 
 /* Gets the picture's water ready for composing with the sprite layer
-** `sprites` (hd_w x hd_h layer words) at scale: the maps, the sprite
-** distances and the wave values at `hd_time`. False when there is no water
-** to draw (none in the capture, or no memory): the rows are left alone. */
-bool water_prepare(int scale, const uint32_t *sprites);
+** `sprites` (hd_w x hd_h layer words; `marks` where it may hold words, or
+** null) at scale: the maps, the sprite distances and the wave values at
+** `hd_time`. False when there is no water to draw (none in the capture, or
+** no memory): the rows are left alone. */
+bool water_prepare(int scale, const uint32_t *sprites, const sprite_marks *marks);
 
 /* Applies the water to the composed HD row y (hd_w pixels at out) of a
 ** compose run; a band callback's step, after water_prepare. */

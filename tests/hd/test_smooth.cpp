@@ -356,4 +356,35 @@ TEST(Smooth, PoolsOfOneAndFifteenGiveTheSameInBetweenPictures)
     unhook();
 }
 
+/* The compose and the water skip the parts of a sprite layer that its
+** marks leave empty; an unmarked copy of the same layer, read everywhere,
+** gives the same picture. */
+TEST(Smooth, SkippingEmptySpriteRowsChangesNothing)
+{
+    boot_cart(40);
+    hd_water = 1;
+    hd_time = 2.25;
+    for (int f = 0; f < 50; f++) {
+        pad_state[0] = f == 5 ? 0x20 : 0; /* C: the lake */
+        cart_frame();
+    }
+    pad_state[0] = 0;
+    hd_scaler = HD_SCALER_EDGE;
+    for (int scale : {3, 4})
+        for (int still : {0, 1}) {
+            ASSERT_TRUE(still ? hd_compose(scale) : hd_compose_at(scale, 0.5f));
+            std::vector<uint32_t> skipped = picture();
+            const uint32_t *layer = still ? hd_buf.scaled[2] : hd_buf.sprite_layer;
+            std::vector<uint32_t> copy(layer, layer + (size_t)hd_w * hd_h);
+            if (still)
+                compose_rows(scale, copy.data(), nullptr, nullptr, nullptr, nullptr);
+            else
+                compose_rows(scale, copy.data(), hd_between.ox[0], hd_between.oy[0], hd_between.ox[1],
+                             hd_between.oy[1]);
+            EXPECT_TRUE(picture() == skipped) << scale << (still ? " still" : " between");
+        }
+    hd_time = 0;
+    unhook();
+}
+
 } // namespace
