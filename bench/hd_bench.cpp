@@ -5,14 +5,19 @@
 // Prints "compose: N ms at WxH (scaler, T threads)" per case, the fastest
 // of 15 pictures (the least disturbed by other work on the machine).
 // Then, with the sprite-owner watch on and the cartridge's lake drawn, the
-// pictures a window run with smooth motion and water shows at scale 6 with
-// the Smooth scaler on 8 threads: "new frame: N ms at WxH", the first
-// picture after a captured frame (every layer, sprite and water map made
-// again), and "in-between picture: N ms at WxH", one between two frames
-// (planes shifted, sprites placed, water animated), each the fastest of 15.
+// pictures a window run shows at scale 6 with the Smooth scaler on 8
+// threads and every effect on (smooth motion, water, dynamic light, bloom,
+// HDR grade and sharpening at their strongest, the merged finishing pass):
+// "new frame: N ms at WxH", the first picture after a captured frame
+// (every layer, sprite, water map, light factor and bloom grid made again),
+// and "in-between picture: N ms at WxH", one between two frames (planes
+// shifted, sprites placed, water animated, the picture finished), each the
+// composing and finishing of the fastest of 15 pictures, and after each the
+// fastest composing alone.
 // --smoke composes each case once.
 #include "hd_bookkeeping.h"
 #include "hd_compose.h"
+#include "hd_post.h"
 #include "hd_scale.h"
 #include "hd_smooth.h"
 #include "io.h"
@@ -89,25 +94,44 @@ int main(int argc, char **argv)
     hd_time = 1.0;
     hd_scaler = HD_SCALER_SMOOTH;
     hd_pool_set_size(8);
+    hd_merged = 1;
+    hd_avx2 = SDL_HasAVX2() ? 1 : 0;
+    look_params look;
+    std::memset(&look, 0, sizeof look);
+    look.sharpen = 3;
+    look.lighting = 2;
+    look.in_game = 1;
+    look.scale = 6;
+    look.widescreen = 80;
+    look.hdr_look = 2;
+    look.dynamic_light = 2;
     struct {
         const char *name;
         bool new_frame;
         float t;
     } const pictures[] = {{"new frame", true, 0.0f}, {"in-between picture", false, 0.5f}};
     for (const auto &p : pictures) {
-        std::vector<double> times;
+        std::vector<double> whole, composed;
         for (int r = 0; r <= runs; r++) {
             if (p.new_frame) hd_serial++;
             hd_time += 1.0 / 60;
+            look.seconds = (float)hd_time;
             double t0 = ms_now();
             if (!hd_compose_at(6, p.t)) {
                 std::fprintf(stderr, "hd_bench: nothing composed\n");
                 return 1;
             }
-            if (r > 0 || smoke) times.push_back(ms_now() - t0);
+            double t1 = ms_now();
+            hd_post(hd_px, hd_w, hd_h, hd_w, &look);
+            if (r > 0 || smoke) {
+                whole.push_back(ms_now() - t0);
+                composed.push_back(t1 - t0);
+            }
         }
-        std::sort(times.begin(), times.end());
-        std::printf("%s: %.2f ms at %dx%d\n", p.name, times[0], hd_w, hd_h);
+        std::sort(whole.begin(), whole.end());
+        std::sort(composed.begin(), composed.end());
+        std::printf("%s: %.2f ms at %dx%d\n", p.name, whole[0], hd_w, hd_h);
+        std::printf("%s, composing only: %.2f ms at %dx%d\n", p.name, composed[0], hd_w, hd_h);
     }
     return 0;
 }
