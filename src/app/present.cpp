@@ -452,8 +452,9 @@ bool present_picture(const present_pass *pass)
 
     int scale = settings.auto_quality && quality_scale ? quality_scale : settings.internal_scale;
     const int chosen = scale; /* the window test names it even on the native path */
-    float seconds = (float)((double)(now - pass->loop_start) / (double)freq);
-    hd_time = seconds;
+    /* The effects clock stays a double: a float loses its fractions after hours. */
+    hd_time = (double)(now - pass->loop_start) / (double)freq;
+    float seconds = (float)hd_time;
     draw_times times{0, 0, 0, false, now};
     bool drawn = rect.w > 0 && rect.h > 0;
     bool hd = (scale > 1 || settings.smooth_motion || settings.water || hd_texpack) &&
