@@ -33,6 +33,8 @@ constexpr uint32_t IDX = 0xF0000;
 enum { PAD_SIDE = 34, SCALED_SIDE = 6 * PAD_SIDE, TMP_SIDE = 3 * PAD_SIDE };
 constexpr size_t PAD_WORDS = PAD_SIDE * PAD_SIDE, SCALED_WORDS = SCALED_SIDE * SCALED_SIDE,
                  TMP_WORDS = TMP_SIDE * TMP_SIDE;
+/* Scaled sprite words above which the sprites are scaled on the pool. */
+constexpr size_t POOL_WORDS = 65536;
 
 /* The scaled sprite images, one slot per hardware sprite, and each slot's
 ** own scratch so the slots can be scaled on several threads. */
@@ -155,10 +157,20 @@ void scale_sprites(int s, bool texels)
     work.scale = s;
     work.texels = texels;
     int w, h;
+    size_t words = 0; /* scaled words to make */
     for (int i = 0; i < HD_SPRITES; i++)
-        if (sprite_size(hd_frame.sprite[i], &w, &h)) work.list[work.count++] = i;
-    band_job job = {scale_band, &work, work.count, 1, {0}};
-    hd_bands(&job);
+        if (sprite_size(hd_frame.sprite[i], &w, &h)) {
+            work.list[work.count++] = i;
+            words += (size_t)(w + 2) * (h + 2) * s * s;
+        }
+    /* A few sprites take the calling thread well under a millisecond; many
+    ** large ones at a high scale take several, and go to the pool. */
+    if (words <= POOL_WORDS) {
+        scale_band(&work, 0, work.count);
+    } else {
+        band_job job = {scale_band, &work, work.count, 1, {0}};
+        hd_bands(&job);
+    }
     hd_buf.sprites_gen = hd_serial;
     cache.scale = s;
     cache.made_with = hd_scaler;

@@ -356,6 +356,35 @@ TEST(Smooth, PoolsOfOneAndFifteenGiveTheSameInBetweenPictures)
     unhook();
 }
 
+TEST(Smooth, ManySpritesAreScaledOnThePoolAsOnOneThread)
+{
+    two_frames({0, 0, 0, 0}, {2, 2, 0, 0}, 320, 224);
+    for (int i = 0; i < 40; i++) {
+        hd_sprite_image &im = hd_frame.sprite[i];
+        im.shown = 1;
+        im.order = 40 - i;
+        im.x = (i % 8) * 38 + 4;
+        im.y = (i / 8) * 40 + 8;
+        im.width = im.height = 32;
+        for (int r = 0; r < 32; r++)
+            for (int c = 0; c < 32; c++)
+                im.px[r][c] = (r * r + c + i) % 7 ? 0x010000u | (uint32_t)((r + 2 * c + i) % 8) << 1 : 0;
+    }
+    hd_book.sprites.frame = hd_book.frame_no;
+    for (int i = 0; i < 40; i++) hd_book.move_x[i] = i % 5 - 2;
+    hd_scaler = HD_SCALER_SMOOTH;
+    std::vector<uint32_t> pictures[2];
+    for (int k = 0; k < 2; k++) {
+        hd_pool_set_size(k ? 15 : 1);
+        hd_serial++;
+        ASSERT_TRUE(hd_compose_at(4, 0.5f));
+        EXPECT_GT(hd_ms[1], 0.0);
+        pictures[k] = picture();
+    }
+    EXPECT_TRUE(pictures[0] == pictures[1]);
+    hd_pool_set_size(hd_pool_workers());
+}
+
 /* The compose and the water skip the parts of a sprite layer that its
 ** marks leave empty; an unmarked copy of the same layer, read everywhere,
 ** gives the same picture. */
