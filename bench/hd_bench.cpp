@@ -7,7 +7,8 @@
 // Then, with the sprite-owner watch on and the cartridge's lake drawn, the
 // pictures a window run shows at scale 6 with the Smooth scaler on 8
 // threads and every effect on (smooth motion, water, dynamic light, bloom,
-// HDR grade and sharpening at their strongest, the merged finishing pass):
+// HDR grade and sharpening at their strongest, the merged finishing pass,
+// particles and footsteps at their limit of particles; no texture pack):
 // "new frame: N ms at WxH", the first picture after a captured frame
 // (every layer, sprite, water map, light factor and bloom grid made again),
 // and "in-between picture: N ms at WxH", one between two frames (planes
@@ -15,6 +16,7 @@
 // composing and finishing of the fastest of 15 pictures, and after each the
 // fastest composing alone.
 // --smoke composes each case once.
+#include "fx.h"
 #include "hd_bookkeeping.h"
 #include "hd_compose.h"
 #include "hd_post.h"
@@ -25,6 +27,7 @@
 #include "machine.h"
 #include "motion.h"
 #include "rom.h"
+#include "settings.h"
 #include "sound.h"
 #include "vdp.h"
 
@@ -85,10 +88,13 @@ int main(int argc, char **argv)
     vdp_hooks.player_entries = motion_player_entries;
     vdp_hooks.entry_owner = motion_entry_owner;
     motion_reset();
+    settings.elements = settings.footsteps = 1;
+    fx_stress = 1; /* as many particles as there may be */
     for (int f = 0; f < 60; f++) {
         pad_state[0] = f == 0 ? 0x20 : 0;
         machine_run_frame(native.data(), 480);
         hd_frame_done();
+        fx_game_frame(&hd_frame, 1, 0, 0);
     }
     hd_water = 1;
     hd_time = 1.0;
@@ -100,6 +106,7 @@ int main(int argc, char **argv)
     std::memset(&look, 0, sizeof look);
     look.sharpen = 3;
     look.lighting = 2;
+    look.elements = look.footsteps = 1;
     look.in_game = 1;
     look.scale = 6;
     look.widescreen = 80;
