@@ -91,7 +91,7 @@ int main(int argc, char **argv)
     settings.elements = settings.footsteps = 1;
     fx_stress = 1; /* as many particles as there may be */
     for (int f = 0; f < 60; f++) {
-        pad_state[0] = f == 0 ? 0x20 : 0;
+        pad_state[0] = f == 0 ? PAD_C : 0;
         machine_run_frame(native.data(), 480);
         hd_frame_done();
         fx_game_frame(&hd_frame, 1, 0, 0);

@@ -335,7 +335,7 @@ TEST(Smooth, PoolsOfOneAndFifteenGiveTheSameInBetweenPictures)
     boot_cart(40);
     hd_water = 1;
     for (int f = 0; f < 60; f++) {
-        pad_state[0] = f == 5 ? 0x20 : 0; /* C: the lake */
+        pad_state[0] = f == 5 ? PAD_C : 0; /* the lake */
         cart_frame();
     }
     pad_state[0] = 0;
@@ -394,7 +394,7 @@ TEST(Smooth, SkippingEmptySpriteRowsChangesNothing)
     hd_water = 1;
     hd_time = 2.25;
     for (int f = 0; f < 50; f++) {
-        pad_state[0] = f == 5 ? 0x20 : 0; /* C: the lake */
+        pad_state[0] = f == 5 ? PAD_C : 0; /* the lake */
         cart_frame();
     }
     pad_state[0] = 0;

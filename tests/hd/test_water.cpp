@@ -310,7 +310,7 @@ TEST(Water, CartridgeLakeAtScaleOneChangesOnlyTheWater)
     vdp_color_refresh();
     hd_scaler = HD_SCALER_EDGE;
     for (int f = 0; f < 120; f++) {
-        pad_state[0] = f == 10 ? 0x20 : 0; /* C draws the lake */
+        pad_state[0] = f == 10 ? PAD_C : 0; /* the lake */
         machine_run_frame(native.data(), 480);
         hd_frame_done();
     }
