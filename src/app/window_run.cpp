@@ -134,7 +134,14 @@ bool window_open(const window_run_args *args)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (test)
         flags |= SDL_WINDOW_HIDDEN;
-    win.window = SDL_CreateWindow("Sandveil", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    /* Made for OpenGL when that renderer comes first, so SDL need not
+    ** replace the window as it sets the renderer up. */
+    bool gl_first = !args->gpu_api || std::strcmp(args->gpu_api, "opengl") == 0;
+    if (gl_first)
+        win.window = SDL_CreateWindow("Sandveil", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                      flags | SDL_WINDOW_OPENGL);
+    if (!win.window)
+        win.window = SDL_CreateWindow("Sandveil", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!win.window)
         return fail_window();
     win.renderer = choose_renderer(args);

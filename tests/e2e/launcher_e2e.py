@@ -20,6 +20,8 @@ import sys
 import tempfile
 import time
 
+from e2e_common import XServer, have_xvfb, windows, xdo
+
 PROGRAM, CART_DIR = sys.argv[1], sys.argv[2]
 CONTROLS = "--controls" in sys.argv[3:]
 CART = os.path.join(CART_DIR, "sandveil-test-us.bin")
@@ -32,25 +34,6 @@ def check(cond, what):
         print("FAIL:", what)
 
 
-def start_xvfb():
-    r, w = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x720x24", "-nolisten", "tcp"],
-                            pass_fds=(w,), stderr=subprocess.DEVNULL)
-    os.close(w)
-    number = b""
-    while not number.endswith(b"\n"):
-        c = os.read(r, 1)
-        if not c:
-            break
-        number += c
-    os.close(r)
-    return xvfb, ":" + number.decode().strip()
-
-
-def xdo(env, *args):
-    return subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True, timeout=60)
-
-
 def keys(env, *names):
     for n in names:
         xdo(env, "key", n)
@@ -59,9 +42,9 @@ def keys(env, *names):
 
 def wait_window(env, proc):
     for _ in range(300):
-        r = xdo(env, "search", "--name", "^Sandveil$")
-        if r.returncode == 0 and r.stdout.strip():
-            return r.stdout.split()[0]
+        found = windows(env, "^Sandveil$")
+        if found:
+            return found[0][0]
         if proc.poll() is not None:
             return None
         time.sleep(0.1)
@@ -170,16 +153,14 @@ def session_play(env, place):
 
 
 def main():
-    if not shutil.which("Xvfb") or not shutil.which("xdotool") or not shutil.which("import"):
+    if not have_xvfb("xdotool", "import"):
         print("launcher sessions skipped: Xvfb, xdotool or ImageMagick missing")
         return 0
-    xvfb, display = start_xvfb()
-    # The X server's GL driver and D-Bus keep allocations past exit in a
-    # sanitized build; the launcher's own memory is checked by the unit tests.
-    env = dict(os.environ, DISPLAY=display)
-    env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
-    env.pop("SDL_VIDEODRIVER", None)
-    try:
+    with XServer("1280x720x24") as x:
+        # The X server's GL driver and D-Bus keep allocations past exit in a
+        # sanitized build; the launcher's own memory is checked by the unit tests.
+        env = x.env()
+        env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
         for session in (session_settings, session_play):
             place = tempfile.mkdtemp(prefix="sv-launcher-")
             shutil.copy2(PROGRAM, os.path.join(place, "sandveil-test"))
@@ -187,9 +168,6 @@ def main():
                 session(env, place)
             finally:
                 shutil.rmtree(place, ignore_errors=True)
-    finally:
-        xvfb.terminate()
-        xvfb.wait()
     return 1 if failures else 0
 
 

@@ -4,7 +4,7 @@
 Case "tools": --motion-check, --sprite-check and --smooth-check print their
 lines and write their pictures; the lake of the cartridge (button C) with
 --water on changes the --hd-shot picture. Case "window": a window run with
-smooth motion and water on (under Xvfb when xvfb-run and xdotool are there,
+smooth motion and water on (under Xvfb when Xvfb and xdotool are there,
 else on SDL's dummy video driver without the key press) draws the lake
 after C is pressed and writes the window's picture.
 
@@ -13,11 +13,12 @@ usage: smooth_e2e.py PROGRAM CART_DIR CASE
 import os
 import re
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
-import zlib
+import time
+
+from e2e_common import XServer, have_xvfb, png_size, read_png, windows, xdo
 
 PROGRAM, CART_DIR, CASE = sys.argv[1], sys.argv[2], sys.argv[3]
 CART = os.path.abspath(os.path.join(CART_DIR, "sandveil-test-us.bin"))
@@ -28,50 +29,6 @@ def check(cond, what):
     if not cond:
         failures.append(what)
         print("FAIL:", what)
-
-
-def read_png(path):
-    """8-bit RGB or RGBA PNG to (width, height, rows of (r, g, b))."""
-    with open(path, "rb") as f:
-        data = f.read()
-    pos, idat = 8, b""
-    while pos < len(data):
-        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + n]
-        if kind == b"IHDR":
-            w, h, _, ctype = struct.unpack(">IIBB", body[:10])
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + n
-    bpp = 3 if ctype == 2 else 4
-    raw, stride = zlib.decompress(idat), w * bpp
-    rows, prev, i = [], bytearray(stride), 0
-    for _ in range(h):
-        f, line = raw[i], bytearray(raw[i + 1:i + 1 + stride])
-        i += 1 + stride
-        for x in range(stride):
-            a = line[x - bpp] if x >= bpp else 0
-            b = prev[x]
-            c = prev[x - bpp] if x >= bpp else 0
-            if f == 1:
-                line[x] = (line[x] + a) & 255
-            elif f == 2:
-                line[x] = (line[x] + b) & 255
-            elif f == 3:
-                line[x] = (line[x] + (a + b) // 2) & 255
-            elif f == 4:
-                q = a + b - c
-                pa, pb, pc = abs(q - a), abs(q - b), abs(q - c)
-                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append([tuple(line[x * bpp:x * bpp + 3]) for x in range(w)])
-        prev = line
-    return w, h, rows
-
-
-def png_size(path):
-    with open(path, "rb") as f:
-        head = f.read(24)
-    return int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
 
 
 class Place:
@@ -166,19 +123,33 @@ def case_window():
             f.write("smooth_motion=1\nwater=1\ninternal_scale=3\nshow_launcher=0\n")
         env = dict(os.environ, SDL_AUDIODRIVER="dummy")
         cmd = [p.exe, CART, "--window-test", "4", "w.png"]
-        press = shutil.which("xvfb-run") and shutil.which("xdotool")
+        press = have_xvfb("xdotool")
         if press:
             # The test's window stays hidden: C goes to it as a sent event, and
             # the cartridge draws its lake.
-            script = ("%s & pid=$!; for i in $(seq 100); do w=$(xdotool search --name '^Sandveil' | head -1); "
-                      "[ -n \"$w\" ] && break; sleep 0.1; done; sleep 0.5; xdotool keydown --window \"$w\" c; "
-                      "sleep 0.3; xdotool keyup --window \"$w\" c; wait $pid" % " ".join("'%s'" % a for a in cmd))
-            cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "bash", "-c", script]
-            env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
-            env.pop("SDL_VIDEODRIVER", None)
+            with XServer() as x:
+                env = x.env(env)
+                env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
+                game = subprocess.Popen(cmd, cwd=p.dir, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        text=True)
+                end = time.monotonic() + 30
+                while time.monotonic() < end and game.poll() is None and not windows(env):
+                    time.sleep(0.1)
+                time.sleep(0.5)
+                # The window as it is now (its set-up may have replaced the first one).
+                for wid, _ in windows(env)[:1]:
+                    xdo(env, "keydown", "--window", wid, "c")
+                    time.sleep(0.3)
+                    xdo(env, "keyup", "--window", wid, "c")
+                try:
+                    out, err = game.communicate(timeout=120)
+                except subprocess.TimeoutExpired:
+                    game.kill()
+                    out, err = game.communicate()
+            r = subprocess.CompletedProcess(cmd, game.returncode, out, err)
         else:
             env["SDL_VIDEODRIVER"] = "dummy"
-        r = subprocess.run(cmd, cwd=p.dir, env=env, capture_output=True, text=True, timeout=120)
+            r = subprocess.run(cmd, cwd=p.dir, env=env, capture_output=True, text=True, timeout=120)
         print(r.stdout, r.stderr, sep="")
         check(r.returncode == 0, "window run exit code %d" % r.returncode)
         m = re.search(r"^window test: renderer \S+, GPU effects (running|off), internal 3x \(auto quality "

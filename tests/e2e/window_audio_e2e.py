@@ -17,6 +17,8 @@ import subprocess
 import sys
 import tempfile
 
+from e2e_common import XServer, have_xvfb
+
 PROGRAM, CART_DIR = sys.argv[1], sys.argv[2]
 CART = os.path.join(CART_DIR, "sandveil-test-us.bin")
 RATE, SECONDS, GAP = 48000, 20, 96  # 2 ms at 48000 Hz
@@ -48,6 +50,7 @@ def silent_gaps(frames):
 
 def main():
     place = tempfile.mkdtemp(prefix="sv-audio-")
+    x = None
     try:
         exe = os.path.join(place, "sandveil-test")
         shutil.copy2(PROGRAM, exe)
@@ -74,8 +77,9 @@ def main():
             f.write("window_scale=1\nshow_launcher=0\n")
         env.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=os.path.join(place, "device.raw"))
         cmd = [exe, CART, "--window-test", str(SECONDS + 4), "w.png"]
-        if shutil.which("xvfb-run"):
-            cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"] + cmd
+        if have_xvfb():
+            x = XServer()
+            env = x.env(env)
             # The X server's GL driver keeps allocations past exit in a
             # sanitized build.
             env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
@@ -100,6 +104,8 @@ def main():
         print("1 passed, 0 failed")
         return 0
     finally:
+        if x:
+            x.close()
         shutil.rmtree(place, ignore_errors=True)
 
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """End-to-end check of a window run: `--window-test 2 w.png` on the fixture
-cartridge, under Xvfb when xvfb-run is there and on SDL's dummy video
+cartridge, under Xvfb when it is installed and on SDL's dummy video
 driver otherwise, with the dummy audio driver. The run prints its
 "window test: ..." line and writes the window's picture, which must show
 the cartridge's picture: scaled down, it equals one of the headless
@@ -11,55 +11,14 @@ usage: window_e2e.py PROGRAM CART_DIR
 import os
 import re
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
-import zlib
+
+from e2e_common import XServer, have_xvfb, read_png
 
 PROGRAM, CART_DIR = sys.argv[1], sys.argv[2]
 CART = os.path.join(CART_DIR, "sandveil-test-us.bin")
-
-
-def read_png(path):
-    """8-bit RGB or RGBA PNG to (width, height, rows of (r, g, b))."""
-    with open(path, "rb") as f:
-        data = f.read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
-    pos, idat = 8, b""
-    while pos < len(data):
-        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + n]
-        if kind == b"IHDR":
-            w, h, depth, ctype = struct.unpack(">IIBB", body[:10])
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + n
-    assert depth == 8 and ctype in (2, 6), (depth, ctype)
-    bpp = 3 if ctype == 2 else 4
-    raw = zlib.decompress(idat)
-    stride = w * bpp
-    rows, prev, i = [], bytearray(stride), 0
-    for _ in range(h):
-        f, line = raw[i], bytearray(raw[i + 1:i + 1 + stride])
-        i += 1 + stride
-        for x in range(stride):
-            a = line[x - bpp] if x >= bpp else 0
-            b = prev[x]
-            c = prev[x - bpp] if x >= bpp else 0
-            if f == 1:
-                line[x] = (line[x] + a) & 255
-            elif f == 2:
-                line[x] = (line[x] + b) & 255
-            elif f == 3:
-                line[x] = (line[x] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append([tuple(line[x * bpp:x * bpp + 3]) for x in range(w)])
-        prev = line
-    return w, h, rows
 
 
 def picture_rect(out_w, out_h, w, h):
@@ -72,7 +31,7 @@ def picture_rect(out_w, out_h, w, h):
     return int((out_w - pw) / 2), int((out_h - ph) / 2), pw, ph
 
 
-def gpu_runs(place, prefix, exe, env):
+def gpu_runs(place, exe, env):
     """With the GPU effects on: the "opengl" renderer runs them and shows a
     finished (not blank) picture; a renderer without OpenGL says so once and
     finishes on the CPU."""
@@ -80,7 +39,7 @@ def gpu_runs(place, prefix, exe, env):
         f.write("gpu_effects=1\ninternal_scale=3\nlighting=2\nhdr_look=2\nsharpen=2\n")
     ok = True
     for api, want in (("opengl", "running"), ("software", "off")):
-        r = subprocess.run(prefix + [exe, CART, "--window-test", "2", "g.png", "--gpu-api", api], cwd=place,
+        r = subprocess.run([exe, CART, "--window-test", "2", "g.png", "--gpu-api", api], cwd=place,
                            env=env, capture_output=True, text=True, timeout=120)
         lines = [l for l in r.stderr.splitlines() if l.startswith("GPU effects: ")]
         m = re.search(r"^window test: renderer (\S+), GPU effects (running|off), internal 3x", r.stdout, re.M)
@@ -98,13 +57,14 @@ def gpu_runs(place, prefix, exe, env):
 
 def main():
     place = tempfile.mkdtemp(prefix="sv-window-")
+    server = XServer() if have_xvfb() else None
     try:
         exe = os.path.join(place, "sandveil-test")
         shutil.copy2(PROGRAM, exe)
         env = dict(os.environ, SDL_AUDIODRIVER="dummy")
         cmd = [exe, CART, "--window-test", "2", "w.png"]
-        if shutil.which("xvfb-run"):
-            cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"] + cmd
+        if server:
+            env = server.env(env)
             # The X server's GL driver and D-Bus keep allocations past exit in
             # a sanitized build; the window path's own leaks are checked by the
             # unit tests on the dummy driver.
@@ -157,11 +117,13 @@ def main():
         if best < 0.99:
             print("FAIL: the window's picture matches no headless frame (best %.3f)" % best)
             return 1
-        if shutil.which("xvfb-run") and not gpu_runs(place, cmd[:cmd.index(exe)], exe, env):
+        if server and not gpu_runs(place, exe, env):
             return 1
         print("1 passed, 0 failed")
         return 0
     finally:
+        if server:
+            server.close()
         shutil.rmtree(place, ignore_errors=True)
 
 
