@@ -1,11 +1,49 @@
-"""What the end-to-end scripts share: reading the program's PNG pictures,
-a private X server (Xvfb) for window runs, and finding the program's window
-in it with xdotool."""
+"""What the end-to-end scripts share: the failure list, a folder with its
+own copy of the program, reading the program's PNG pictures, a private X
+server (Xvfb) for window runs, and finding the program's window in it with
+xdotool."""
 import os
+import re
 import shutil
 import struct
 import subprocess
+import tempfile
 import zlib
+
+failures = []
+
+
+def check(cond, what):
+    """Notes a failure (the scripts exit 1 when any was noted)."""
+    if not cond:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+class Place:
+    """A fresh folder with its own copy of the program, which runs there."""
+
+    def __init__(self, program, prefix="sv-e2e-"):
+        self.dir = tempfile.mkdtemp(prefix=prefix)
+        self.exe = os.path.join(self.dir, "sandveil-test")
+        shutil.copy2(program, self.exe)
+
+    def path(self, *names):
+        return os.path.join(self.dir, *names)
+
+    def run(self, *args, env=None):
+        """(exit code, stdout, stderr) of the program run with `args`."""
+        r = subprocess.run([self.exe, *args], cwd=self.dir, capture_output=True, text=True, timeout=300, env=env)
+        # A sanitized build's leak checker lists the suppressions it used.
+        err = re.sub(r"-+\nSuppressions used:\n.*?-+\n\n", "", r.stderr, flags=re.S)
+        return r.returncode, r.stdout, err
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def close(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
 
 
 def png_decode(data):

@@ -6,49 +6,19 @@ usage: fx_e2e.py PROGRAM CART_DIR CASE [OUT_DIR]
 """
 import os
 import shutil
-import subprocess
 import sys
-import tempfile
+
+from e2e_common import Place, check, failures
 
 PROGRAM, CART_DIR, CASE = sys.argv[1], sys.argv[2], sys.argv[3]
 OUT_DIR = sys.argv[4] if len(sys.argv) > 4 else None
 CART = os.path.join(CART_DIR, "sandveil-test-us.bin")
-failures = []
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what)
-
-
-class Place:
-    """A folder with its own copy of the program."""
-
-    def __init__(self):
-        self.dir = tempfile.mkdtemp(prefix="sv-fx-e2e-")
-        self.exe = os.path.join(self.dir, "sandveil-test")
-        shutil.copy2(PROGRAM, self.exe)
-
-    def path(self, *names):
-        return os.path.join(self.dir, *names)
-
-    def run(self, *args):
-        r = subprocess.run([self.exe, *args], cwd=self.dir, capture_output=True, text=True, timeout=300)
-        return r.returncode, r.stdout, r.stderr
-
-    def read(self, name):
-        with open(self.path(name), "rb") as f:
-            return f.read()
-
-    def close(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
 
 
 def case_texpack():
     """Dump the cartridge's tiles, load them back as a pack: the HD shot is
     the same picture; a name that is not a listed pack loads nothing."""
-    p = Place()
+    p = Place(PROGRAM, "sv-fx-e2e-")
     code, _, err = p.run(CART, "--headless", "30", "--dump-tiles", "1")
     check(code == 0, f"dump run: exit code {code}, {err!r}")
     dump = p.path("texture_packs", "dump")
@@ -73,7 +43,7 @@ def case_scene():
     """The cartridge in play (its in-play byte poked each frame): footsteps
     and spirit effects are drawn into the finished HD shot at scale 4, and
     --fx-stress fills the screen with particles."""
-    p = Place()
+    p = Place(PROGRAM, "sv-fx-e2e-")
     base = [CART, "--headless", "150", "--poke", "173D:01"]
     shots = {}
     for name, opts in [("plain", ["--footsteps", "0", "--elements", "0"]),

@@ -20,18 +20,11 @@ import sys
 import tempfile
 import time
 
-from e2e_common import XServer, have_xvfb, windows, xdo
+from e2e_common import XServer, check, failures, have_xvfb, windows, xdo
 
 PROGRAM, CART_DIR = sys.argv[1], sys.argv[2]
 CONTROLS = "--controls" in sys.argv[3:]
 CART = os.path.join(CART_DIR, "sandveil-test-us.bin")
-failures = []
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what)
 
 
 def keys(env, *names):

@@ -15,44 +15,16 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
-from e2e_common import XServer, have_xvfb, png_size, read_png, windows, xdo
+from e2e_common import Place, XServer, check, failures, have_xvfb, png_size, read_png, windows, xdo
 
 PROGRAM, CART_DIR, CASE = sys.argv[1], sys.argv[2], sys.argv[3]
 CART = os.path.abspath(os.path.join(CART_DIR, "sandveil-test-us.bin"))
-failures = []
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what)
-
-
-class Place:
-    """A folder with its own copy of the program."""
-
-    def __init__(self):
-        self.dir = tempfile.mkdtemp(prefix="sv-smooth-")
-        self.exe = os.path.join(self.dir, "sandveil-test")
-        shutil.copy2(PROGRAM, self.exe)
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
-
-    def run(self, *args, env=None):
-        r = subprocess.run([self.exe, *args], cwd=self.dir, capture_output=True, text=True, timeout=300,
-                           env=env)
-        return r.returncode, r.stdout, r.stderr
-
-    def close(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
 
 
 def case_tools():
-    p = Place()
+    p = Place(PROGRAM, "sv-smooth-")
     try:
         code, out, _ = p.run(CART, "--headless", "700", "--motion-check")
         m = re.search(r"^motion check: (\d+) frames, (\d+) with sprites not found in a tick, (\d+) with moving "
@@ -117,7 +89,7 @@ def case_tools():
 
 
 def case_window():
-    p = Place()
+    p = Place(PROGRAM, "sv-smooth-")
     try:
         with open(p.path("settings.ini"), "w") as f:
             f.write("smooth_motion=1\nwater=1\ninternal_scale=3\nshow_launcher=0\n")

@@ -3,6 +3,7 @@
 // masked sides, shifted planes under a fixed window and texture texels.
 #include "hd_compose.h"
 #include "hd_scale.h"
+#include "hd_test_util.h"
 #include "job_pool.h"
 #include "machine.h"
 #include "machine_test_util.h"
@@ -20,33 +21,12 @@ namespace {
 
 std::vector<uint32_t> native(480 * 240);
 
-void boot_cart(int extra)
-{
-    ASSERT_TRUE(machine_test_boot("us"));
-    std::memset(&vdp_opts, 0, sizeof vdp_opts);
-    vdp_opts.capture = 1;
-    vdp_opts.widescreen = extra;
-    widescreen_patches(extra);
-    machine_block_hook = motion_block;
-    vdp_hooks.player_entries = motion_player_entries;
-    vdp_hooks.entry_owner = motion_entry_owner;
-    motion_reset();
-    vdp_color_refresh();
-}
-
-void unhook(void)
-{
-    widescreen_patches(0);
-    machine_block_hook = nullptr;
-    machine_test_restore();
-}
-
 void run_frame(void) { machine_run_frame(native.data(), 480); }
 
 TEST(Compose, ScaleOneEdgeIsTheVdpPictureEveryFrame)
 {
     for (int extra : {0, 40}) {
-        boot_cart(extra);
+        ASSERT_TRUE(hd_test_boot(extra));
         hd_scaler = HD_SCALER_EDGE;
         int compared = 0;
         for (int f = 0; f < 300; f++) {
@@ -68,13 +48,13 @@ TEST(Compose, ScaleOneEdgeIsTheVdpPictureEveryFrame)
             compared++;
         }
         EXPECT_GE(compared, 299);
-        unhook();
+        hd_test_unhook();
     }
 }
 
 TEST(Compose, PoolsOfOneAndFifteenGiveTheSamePicture)
 {
-    boot_cart(40);
+    ASSERT_TRUE(hd_test_boot(40));
     for (int f = 0; f < 90; f++) run_frame();
     for (int scaler : {HD_SCALER_EDGE, HD_SCALER_SMOOTH, HD_SCALER_SHARP})
         for (int scale : {1, 2, 3, 4, 6}) {
@@ -90,7 +70,7 @@ TEST(Compose, PoolsOfOneAndFifteenGiveTheSamePicture)
             EXPECT_TRUE(pictures[0] == pictures[1]) << "scaler " << scaler << " scale " << scale;
         }
     hd_pool_set_size(hd_pool_workers());
-    unhook();
+    hd_test_unhook();
 }
 
 /* A small capture filled by hand: width x height, every line drawn. */

@@ -6,6 +6,7 @@
 #include "hd_bookkeeping.h"
 #include "hd_compose.h"
 #include "hd_scale.h"
+#include "hd_test_util.h"
 #include "hd_smooth.h"
 #include "io.h"
 #include "job_pool.h"
@@ -24,29 +25,6 @@ namespace {
 
 std::vector<uint32_t> native(480 * 240);
 
-void boot_cart(int extra)
-{
-    ASSERT_TRUE(machine_test_boot("us"));
-    std::memset(&vdp_opts, 0, sizeof vdp_opts);
-    vdp_opts.capture = 1;
-    vdp_opts.widescreen = extra;
-    widescreen_patches(extra);
-    machine_block_hook = motion_block;
-    vdp_hooks.player_entries = motion_player_entries;
-    vdp_hooks.entry_owner = motion_entry_owner;
-    motion_reset();
-    hd_bookkeeping_reset();
-    vdp_color_refresh();
-}
-
-void unhook(void)
-{
-    widescreen_patches(0);
-    machine_block_hook = nullptr;
-    machine_test_restore();
-    hd_water = 0;
-}
-
 void cart_frame(void)
 {
     machine_run_frame(native.data(), 480);
@@ -57,7 +35,7 @@ std::vector<uint32_t> picture(void) { return std::vector<uint32_t>(hd_px, hd_px 
 
 TEST(Smooth, AtOrPastThePeriodTheInBetweenPictureIsTheSpritesPicture)
 {
-    boot_cart(40);
+    ASSERT_TRUE(hd_test_boot(40));
     hd_scaler = HD_SCALER_EDGE;
     for (int f = 0; f < 100; f++) cart_frame();
     int moved = 0;
@@ -87,7 +65,7 @@ TEST(Smooth, AtOrPastThePeriodTheInBetweenPictureIsTheSpritesPicture)
         }
     }
     EXPECT_EQ(moved, 16) << "every picture at t = 0 lies between two updates";
-    unhook();
+    hd_test_unhook();
 }
 
 TEST(Smooth, MotionFractionIsClamped)
@@ -332,7 +310,7 @@ TEST(Smooth, SpritesAreDrawnBackAlongTheirMove)
 
 TEST(Smooth, PoolsOfOneAndFifteenGiveTheSameInBetweenPictures)
 {
-    boot_cart(40);
+    ASSERT_TRUE(hd_test_boot(40));
     hd_water = 1;
     for (int f = 0; f < 60; f++) {
         pad_state[0] = f == 5 ? PAD_C : 0; /* the lake */
@@ -353,7 +331,7 @@ TEST(Smooth, PoolsOfOneAndFifteenGiveTheSameInBetweenPictures)
                 EXPECT_TRUE(pictures[0] == pictures[1]) << scaler << " " << scale << " " << t;
             }
     hd_pool_set_size(hd_pool_workers());
-    unhook();
+    hd_test_unhook();
 }
 
 TEST(Smooth, ManySpritesAreScaledOnThePoolAsOnOneThread)
@@ -390,7 +368,7 @@ TEST(Smooth, ManySpritesAreScaledOnThePoolAsOnOneThread)
 ** gives the same picture. */
 TEST(Smooth, SkippingEmptySpriteRowsChangesNothing)
 {
-    boot_cart(40);
+    ASSERT_TRUE(hd_test_boot(40));
     hd_water = 1;
     hd_time = 2.25;
     for (int f = 0; f < 50; f++) {
@@ -413,7 +391,7 @@ TEST(Smooth, SkippingEmptySpriteRowsChangesNothing)
             EXPECT_TRUE(picture() == skipped) << scale << (still ? " still" : " between");
         }
     hd_time = 0;
-    unhook();
+    hd_test_unhook();
 }
 
 } // namespace

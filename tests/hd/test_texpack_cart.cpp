@@ -5,6 +5,7 @@
 // the picture without a pack at every scale.
 #include "hd_compose.h"
 #include "hd_scale.h"
+#include "hd_test_util.h"
 #include "machine.h"
 #include "machine_test_util.h"
 #include "motion.h"
@@ -28,21 +29,15 @@ namespace fs = std::filesystem;
 
 std::vector<uint32_t> native(480 * 240);
 
-void boot(int extra)
+/* The cartridge with the pack hooks on as well. */
+bool boot(int extra)
 {
-    ASSERT_TRUE(machine_test_boot("us"));
-    std::memset(&vdp_opts, 0, sizeof vdp_opts);
-    vdp_opts.capture = 1;
+    if (!hd_test_boot(extra))
+        return false;
     vdp_opts.texpack = 1;
-    vdp_opts.widescreen = extra;
-    widescreen_patches(extra);
-    machine_block_hook = motion_block;
-    vdp_hooks.player_entries = motion_player_entries;
-    vdp_hooks.entry_owner = motion_entry_owner;
     vdp_hooks.pack_tile = texpack_tile;
     vdp_hooks.pack_frame = texpack_frame;
-    motion_reset();
-    vdp_color_refresh();
+    return true;
 }
 
 /* Copies every dumped picture into pack folder `to`, enlarged `factor`
@@ -71,7 +66,7 @@ TEST(TexpackCart, DumpedTilesLoadedBackGiveThePictureWithoutAPack)
     pack_base base("cart");
     const vdp_services hooks = vdp_hooks;
     hd_scaler = HD_SCALER_SHARP;
-    boot(0);
+    ASSERT_TRUE(boot(0));
     texpack_dump(base.dir.c_str(), true);
     for (int f = 0; f < 40; f++) machine_run_frame(native.data(), 480);
     texpack_dump(base.dir.c_str(), false);
@@ -84,7 +79,7 @@ TEST(TexpackCart, DumpedTilesLoadedBackGiveThePictureWithoutAPack)
         int extra;
     } runs[] = {{"rt8", 0}, {"rt16", 0}, {"rt16", 40}};
     for (const auto &[pack, extra] : runs) {
-        boot(extra);
+        ASSERT_TRUE(boot(extra));
         ASSERT_EQ(texpack_load(base.dir.c_str(), pack), tiles) << pack;
         for (int f = 0; f < 45; f++) {
             machine_run_frame(native.data(), 480);
@@ -109,9 +104,7 @@ TEST(TexpackCart, DumpedTilesLoadedBackGiveThePictureWithoutAPack)
     }
     hd_texpack = 0;
     vdp_hooks = hooks;
-    widescreen_patches(0);
-    machine_block_hook = nullptr;
-    machine_test_restore();
+    hd_test_unhook();
     std::memset(&vdp_opts, 0, sizeof vdp_opts);
 }
 
