@@ -34,7 +34,7 @@ static const option_about option_texts[] = {
     {26, "Original is the console's sound as emulated. Clean removes aliasing, the hum and clipping; Rich adds wider stereo and a light room."},
     {27, "The spirits and their magic give off particles by element: embers from fire, drops from water, wisps from shadow, leaves from plants. Ilo, the people of Ardun, enemies, items and the HUD give none."},
     {28, "Ilo kicks up what is under his feet as he walks: puffs of dust on sand and stone, bits of grass, splashes and rings in water."},
-    {29, "The sea, rivers and pools roll with slow swells, foam where they meet the shore and anyone standing in them, glint along the crests and reflect the people and things above them."},
+    {29, "The sea, rivers and pools roll with slow swells, foam where they meet the shore and anyone stand" "ing in them, glint along the crests and reflect the people and things above them."},
     {30, "High-resolution replacements for the game's tiles, from a folder in texture_packs next to the game. None is the original art."},
     {31, "Writes every tile shown on screen once to texture_packs/dump, named by its key: the starting point for making a pack."},
     {32, "The damage of every hit rises from the enemy as a number, gold for a one-hit kill; with health bars, a bar over an enemy shows what it has left for a few seconds after each hit."},

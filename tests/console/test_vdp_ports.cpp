@@ -2,7 +2,7 @@
 // levels, all driven through vdp_write16 / vdp_read16 as the 68000 would.
 #include "bus.h"
 #include "vdp.h"
-#include "vdp_standins.h"
+#include "line_knobs.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ protected:
     void SetUp() override
     {
         vdp_reset();
-        std::memset(&vdp_standin, 0, sizeof vdp_standin);
+        use_line_knobs();
         std::memset(bus.ram, 0, sizeof bus.ram);
         reg(15, 2);
     }
@@ -282,7 +282,7 @@ const PortCase port_cases[] = {
              vdp.line = r.line;
              vdp.vint_pending = r.vint;
              vdp.status = r.kept;
-             vdp_standin.cycles_in_line = r.cycles;
+             line_knob.cycles_in_line = r.cycles;
              EXPECT_EQ(vdp_read16(CTRL), r.want) << r.line << " " << r.cycles;
          }
      }},
@@ -308,7 +308,7 @@ const PortCase port_cases[] = {
          };
          for (auto &r : rows) {
              vdp.line = r.line;
-             vdp_standin.cycles_in_line = r.cycles;
+             line_knob.cycles_in_line = r.cycles;
              EXPECT_EQ(vdp_read16(HV), r.want) << r.line;
              EXPECT_EQ(vdp_read16(HV + 2), r.want) << r.line;
          }

@@ -6,7 +6,7 @@
 #include "vdp.h"
 #include "owner_knobs.h"
 #include "pack_knobs.h"
-#include "vdp_standins.h"
+#include "line_knobs.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +89,7 @@ protected:
     {
         vdp_reset();
         std::memset(&vdp_opts, 0, sizeof vdp_opts);
-        std::memset(&vdp_standin, 0, sizeof vdp_standin);
+        use_line_knobs();
         use_owner_knobs();
         use_pack_knobs();
         vdp_opts.capture = 1;

@@ -5,7 +5,7 @@
 #include "vdp.h"
 #include "owner_knobs.h"
 #include "pack_knobs.h"
-#include "vdp_standins.h"
+#include "line_knobs.h"
 
 #include <gtest/gtest.h>
 
@@ -376,7 +376,7 @@ void random_state(rng &r)
     vdp_opts.hide_layers = r.chance(20) ? (int)r.below(8) : 0;
     vdp_opts.capture = r.chance(80);
     vdp_opts.texpack = r.chance(30);
-    std::memset(&vdp_standin, 0, sizeof vdp_standin);
+    use_line_knobs();
     use_owner_knobs();
     use_pack_knobs();
     pack_knob.image = (uint16_t)(r.chance(30) ? 0 : r.next());
