@@ -268,12 +268,12 @@ static const option_row option_table[] = {
     {"--hd-shot", 2, 0, SET(o->hd_shot = a[0]; settings.internal_scale = clamped(a[1], 1, 6))},
     {"--objects", 0, 0, SET(o->objects = 1)},
     {"--outfit-check", 1, 0, SET(o->outfit_check = a[0])},
-    {"--filter-shot", 4, 0, SET(o->filter_shot = a[0]; o->filter_w = clamped(a[1], 0, 8192);
-                                o->filter_h = clamped(a[2], 0, 8192); o->filter_kind = cli_mod(cli_number(a[3]), 4))},
+    {"--filter-shot", 4, 0, SET(o->filter_shot = a[0]; o->filter_w = clamped(a[1], 1, CLI_PICTURE_MAX);
+                                o->filter_h = clamped(a[2], 1, CLI_PICTURE_MAX); o->filter_kind = cli_mod(cli_number(a[3]), 4))},
     {"--gpu-shot", 2, 0, SET(o->gpu_shot_1 = a[0]; o->gpu_shot_2 = a[1])},
     {"--save-preview", 0, 0, SET(o->save_preview = 1)},
-    {"--menu-shot", 3, 0, SET(o->menu_shot = a[0]; o->menu_w = clamped(a[1], 0, 8192);
-                              o->menu_h = clamped(a[2], 0, 8192))},
+    {"--menu-shot", 3, 0, SET(o->menu_shot = a[0]; o->menu_w = clamped(a[1], 1, CLI_PICTURE_MAX);
+                              o->menu_h = clamped(a[2], 1, CLI_PICTURE_MAX))},
     {"--controls-shot", 0, 0, SET(o->controls_shot = 1)},
     {"--outfit-shot", 0, 0, SET(o->outfit_shot = 1)},
     {"--menu-tab", 2, 0, SET(o->menu_tab = cli_number(a[0]); o->menu_row = cli_number(a[1]))},

@@ -10,7 +10,8 @@
 
 #include <cstdint>
 
-enum { CLI_PRESS_MAX = 256, CLI_WATCH_MAX = 16 };
+/* CLI_PICTURE_MAX: the largest side of a --filter-shot or --menu-shot picture. */
+enum { CLI_PRESS_MAX = 256, CLI_WATCH_MAX = 16, CLI_PICTURE_MAX = 16384 };
 
 struct press_event {
     int first;

@@ -25,6 +25,7 @@
 #include "savestate.h"
 #include "settings.h"
 #include "shell.h"
+#include "texpack.h"
 #include "slots.h"
 #include "sound.h"
 #include "vdp.h"
@@ -268,9 +269,9 @@ int headless_run(const cli_options *o)
         if (o->bench > 0) {
             double game_ms = (double)(SDL_GetPerformanceCounter() - game_start) * 1000.0 /
                              (double)SDL_GetPerformanceFrequency();
-            bench_shot |= render_bench_frame(o, f, game_ms);
+            bench_shot |= render_bench_frame(o, f, game_ms, &failed);
         }
-        render_frame_tools(o, f, n);
+        if (render_frame_tools(o, f, n) != 0) failed = true;
         if (o->watch_count > 0) {
             bool changed = f == 0;
             for (int i = 0; i < o->watch_count; i++) changed |= bus.ram[o->watch[i]] != last[i];
@@ -339,13 +340,14 @@ int headless_run(const cli_options *o)
     if (o->objects) list_objects();
     if (o->outfit_check && render_outfit_check(o->outfit_check) != 0) failed = true;
     if (o->hd_shot && !hd_shot(o->hd_shot)) failed = true;
-    if (o->save_preview) render_save_preview();
+    if (o->save_preview && render_save_preview() != 0) failed = true;
     if (o->save_slot != 0 &&
         !slot_save(o->save_slot, framebuffer, picture_width(), vdp_screen_height(), SHELL_STRIDE)) {
         std::fprintf(stderr, "could not save slot %d\n", o->save_slot);
         failed = true;
     }
-    if (o->menu_shot && o->menu_w > 0 && o->menu_h > 0 && render_menu_shot(o) != 0) failed = true;
+    if (o->menu_shot && render_menu_shot(o) != 0) failed = true;
+    if (const char *tile = texpack_dump_failed()) not_saved(tile, &failed);
     save_coverage(base_dir);
 
     std::printf("ran %d frames, screen %dx%d\n", n, picture_width(), vdp_screen_height());

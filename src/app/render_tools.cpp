@@ -70,20 +70,32 @@ struct motion_check_state {
 };
 motion_check_state motion_state;
 
-void write_picture(const char *dir, const char *name, const picture_copy &p)
+} // namespace
+
+static int save_picture(const char *file, const uint32_t *px, int w, int h, int stride)
+{
+    if (png_write(file, px, w, h, stride) == 0) return 0;
+    std::fprintf(stderr, "could not save %s\n", file);
+    return 1;
+}
+
+namespace {
+
+/* dir/name written; 0, or 1 when it could not be saved. */
+int write_picture(const char *dir, const char *name, const uint32_t *px, int w, int h)
 {
     char path[1100];
     std::snprintf(path, sizeof path, "%s/%s", dir, name);
-    png_write(path, p.px.data(), p.w, p.h, p.w);
+    return save_picture(path, px, w, h, w);
 }
 
 /* The still picture against the one with every sprite placed on its own,
 ** every S frames after the first 300. */
-void sprite_check(const cli_options *o, int f, int n)
+int sprite_check(const cli_options *o, int f, int n)
 {
     sprite_check_state &c = sprite_state;
     const int period = o->sprite_check;
-    if (f <= 299 || f % period != 0) return;
+    if (f <= 299 || f % period != 0) return 0;
     if (hd_compose(settings.internal_scale)) {
         c.layers.take();
         if (hd_compose_sprites(settings.internal_scale) && hd_w == c.layers.w && hd_h == c.layers.h) {
@@ -100,15 +112,14 @@ void sprite_check(const cli_options *o, int f, int n)
             }
         }
     }
-    if (f + period < n) return;
+    if (f + period < n) return 0;
     long pixels = (long)c.worst_a.w * c.worst_a.h;
     if (pixels == 0) pixels = (long)hd_w * hd_h;
     std::printf("sprite check: %d frames, %d differ by more than 0.5%%; worst frame %d: %.2f%% of pixels\n",
                 c.checked, c.over, c.worst_frame, pixels > 0 ? (double)c.worst * 100.0 / (double)pixels : 0.0);
-    if (c.worst > 0) {
-        write_picture(o->sprite_dir, "layers.png", c.worst_a);
-        write_picture(o->sprite_dir, "sprites.png", c.worst_b);
-    }
+    if (c.worst <= 0) return 0;
+    return write_picture(o->sprite_dir, "layers.png", c.worst_a.px.data(), c.worst_a.w, c.worst_a.h) |
+           write_picture(o->sprite_dir, "sprites.png", c.worst_b.px.data(), c.worst_b.w, c.worst_b.h);
 }
 
 /* How well the owner records follow the captured sprites after the first
@@ -138,9 +149,10 @@ void motion_check(int f, int n)
 }
 
 /* The pictures at t = 0 and t = 0.5 of each of the last 8 frames. */
-void smooth_check(const cli_options *o, int f, int n)
+int smooth_check(const cli_options *o, int f, int n)
 {
-    if (f < n - 8) return;
+    int failed = 0;
+    if (f < n - 8) return 0;
     for (int k = 0; k < 2; k++) {
         float t = 0.5f * (float)k;
         double t0 = now_ms();
@@ -150,19 +162,22 @@ void smooth_check(const cli_options *o, int f, int n)
                     "%.2f, compose %.2f)\n",
                     f, t, hd_motion_t(t), hd_owned, hd_frame.sprite_count, ms, hd_ms[0], hd_ms[1], hd_ms[2],
                     hd_ms[3]);
-        char path[1100];
-        std::snprintf(path, sizeof path, "%s/%02d.png", o->smooth_dir, 2 * (f - (n - 8)) + k);
-        png_write(path, hd_px, hd_w, hd_h, hd_w);
+        char name[16];
+        std::snprintf(name, sizeof name, "%02d.png", 2 * (f - (n - 8)) + k);
+        failed |= write_picture(o->smooth_dir, name, hd_px, hd_w, hd_h);
     }
+    return failed;
 }
 
 } // namespace
 
-void render_frame_tools(const cli_options *o, int f, int n)
+int render_frame_tools(const cli_options *o, int f, int n)
 {
-    if (o->sprite_check > 0) sprite_check(o, f, n);
+    int failed = 0;
+    if (o->sprite_check > 0) failed |= sprite_check(o, f, n);
     if (o->motion_check) motion_check(f, n);
-    if (o->smooth_dir) smooth_check(o, f, n);
+    if (o->smooth_dir) failed |= smooth_check(o, f, n);
+    return failed;
 }
 
 /* ---- tools on a renderer ---- */
@@ -198,13 +213,6 @@ static tool_picture finished_picture(void)
     return p;
 }
 
-static int save_picture(const char *file, const uint32_t *px, int w, int h, int stride)
-{
-    if (png_write(file, px, w, h, stride) == 0) return 0;
-    std::fprintf(stderr, "could not save %s\n", file);
-    return 1;
-}
-
 int render_filter_shot(const cli_options *o)
 {
     int W2 = o->filter_w, H2 = o->filter_h;
@@ -225,8 +233,12 @@ int render_filter_shot(const cli_options *o)
             target = nullptr;
         }
     }
-    if (!target) {
+    if (!renderer) {
         std::fprintf(stderr, "no GPU renderer for --filter-shot: %s\n", SDL_GetError());
+    } else if (!target) {
+        /* A renderer without room for a picture of this size. */
+        std::fprintf(stderr, "could not save %s: %s\n", o->filter_shot, SDL_GetError());
+        result = 1;
     } else {
         tool_picture p = finished_picture();
         picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, p.w, p.h);
@@ -242,10 +254,15 @@ int render_filter_shot(const cli_options *o)
         SDL_Rect rect;
         display_rect(&rect, W2, H2);
         if (picture) filter_draw(renderer, picture, nullptr, &rect, W + 2 * E, H, o->filter_kind);
-        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), W2 * 4);
+        bool read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), W2 * 4) == 0;
         std::printf("filter %d drawn in %.1f ms (GPU, first draw builds the overlay)\n", o->filter_kind,
                     now_ms() - t0);
-        result = save_picture(o->filter_shot, pixels.data(), W2, H2, W2);
+        if (read) {
+            result = save_picture(o->filter_shot, pixels.data(), W2, H2, W2);
+        } else {
+            std::fprintf(stderr, "could not save %s: %s\n", o->filter_shot, SDL_GetError());
+            result = 1;
+        }
     }
     if (picture) SDL_DestroyTexture(picture);
     if (renderer) {
@@ -259,7 +276,7 @@ int render_filter_shot(const cli_options *o)
 /* The sums of --bench, in ms: game, layers, finishing, the four hd_ms. */
 static double bench_sum[7];
 
-bool render_bench_frame(const cli_options *o, int f, double game_ms)
+bool render_bench_frame(const cli_options *o, int f, double game_ms, bool *failed)
 {
     int B = o->bench, W = vdp_screen_width(), E = vdp_opts.widescreen;
     bench_sum[0] += game_ms;
@@ -279,8 +296,7 @@ bool render_bench_frame(const cli_options *o, int f, double game_ms)
         bench_sum[2] += t2 - t1;
         for (int i = 0; i < 4; i++) bench_sum[3 + i] += hd_ms[i];
         if (last && k == B - 1 && o->shot) {
-            if (png_write(o->shot, done, hd_w, hd_h, hd_w) != 0)
-                std::fprintf(stderr, "could not save %s\n", o->shot);
+            if (save_picture(o->shot, done, hd_w, hd_h, hd_w) != 0) *failed = true;
             written = true;
         }
     }
@@ -386,14 +402,18 @@ int render_outfit_check(const char *file)
     return save_picture(file, out.data(), w * 6, h * 6, w * 6);
 }
 
-void render_save_preview(void)
+int render_save_preview(void)
 {
     look_params look;
     finishing(&look, 1, 0.0f);
     float hx, hy;
     hero_centre(&hx, &hy);
     preview_set_world(look.in_game, look.cam_x, look.cam_y, hx, hy);
-    preview_save(base_dir);
+    if (preview_save(base_dir)) return 0;
+    char path[1100];
+    preview_file(path, sizeof path, base_dir);
+    std::fprintf(stderr, "could not save %s\n", path);
+    return 1;
 }
 
 int render_menu_shot(const cli_options *o)

@@ -11,8 +11,9 @@ struct cli_options;
 /* The per-frame parts of --sprite-check, --motion-check and --smooth-check
 ** for frame f of an n-frame run, after the frame and its HD bookkeeping.
 ** Each prints its summary on its last frame (nothing in runs too short to
-** check) and writes its pictures then. */
-void render_frame_tools(const cli_options *o, int f, int n);
+** check) and writes its pictures then. Returns 0, or 1 when a picture
+** could not be saved (a line on stderr names it). */
+int render_frame_tools(const cli_options *o, int f, int n);
 
 /* --filter-shot OUT W H FILTER: the finished picture drawn through a display
 ** filter into a W x H render target and written to OUT. Returns 0, or 1
@@ -23,8 +24,9 @@ int render_filter_shot(const cli_options *o);
 ** internal scale (in-between ones with smooth motion), composed and
 ** finished, their times summed; on the last frame with --shot the last
 ** finished picture goes to the shot's file. True when that file was
-** written (the run then skips its own shot). */
-bool render_bench_frame(const cli_options *o, int f, double game_ms);
+** taken (the run then skips its own shot); *failed is set when it could
+** not be saved. */
+bool render_bench_frame(const cli_options *o, int f, double game_ms, bool *failed);
 
 /* The --bench summary line over the n frames run. */
 void render_bench_report(const cli_options *o, int n);
@@ -41,8 +43,9 @@ int render_gpu_shot(const cli_options *o);
 int render_outfit_check(const char *file);
 
 /* --save-preview: the scene information (the look at scale 1, the hero's
-** centre) and the preview frame file in the base folder. */
-void render_save_preview(void);
+** centre) and the preview frame file in the base folder. Returns 0, or 1
+** when the file could not be saved. */
+int render_save_preview(void);
 
 /* The hero's centre on the native picture (widescreen margin included),
 ** or (-1, -1) while the VDP has not captured him. */

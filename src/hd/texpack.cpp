@@ -61,9 +61,10 @@ struct texpack_state {
     char dump_dir[1100];
     uint64_t *dumped;       /* keys (0 stored as 1), 0 = empty slot */
     int dumped_count;
+    char dump_failed[1200]; /* the first dump file that could not be written */
 };
 
-texpack_state packs = {1, {}, {}, nullptr, 0, 0, 0, nullptr, 0, {}, nullptr, 0};
+texpack_state packs = {1, {}, {}, nullptr, 0, 0, 0, nullptr, 0, {}, nullptr, 0, {}};
 
 void raise_stamp(void)
 {
@@ -211,7 +212,10 @@ void dump_tile(int tile, int palette, uint64_t key)
         (int)sizeof path)
         return;
     /* An existing file or link stays as it is; a failed write is not retried. */
-    png_write_rgba_new(path, px, 8, 8);
+    struct stat st;
+    if (::lstat(path, &st) == 0) return;
+    if (png_write_rgba_new(path, px, 8, 8) != 0 && !packs.dump_failed[0])
+        std::memcpy(packs.dump_failed, path, sizeof path);
 }
 
 /* Dumps the tile unless its key was dumped in this run. */
@@ -346,6 +350,11 @@ void texpack_dump(const char *base, bool on)
         }
     }
     raise_stamp();
+}
+
+const char *texpack_dump_failed(void)
+{
+    return packs.dump_failed[0] ? packs.dump_failed : nullptr;
 }
 
 bool texpack_active(void)

@@ -52,6 +52,8 @@ int texpack_load(const char *base, const char *name);
 ** the folders and keys every tile afresh. Dump files are only ever new
 ** files: an existing file or link of that name is left alone. */
 void texpack_dump(const char *base, bool on);
+/* The first dump file of this run that could not be written, or null. */
+const char *texpack_dump_failed(void);
 
 /* A pack with images is loaded or tiles are dumped. */
 bool texpack_active(void);

@@ -663,13 +663,22 @@ static void draw_preview(void)
 
 /* ---- headless picture ---- */
 
-static void write_art(const char *path, const char *suffix, const art_image *art)
+/* 0, or 1 after "could not save" on stderr. */
+static int saved(const char *file, bool ok)
 {
-    if (art->width <= 0) return;
+    if (ok) return 0;
+    std::fprintf(stderr, "could not save %s\n", file);
+    return 1;
+}
+
+/* path + suffix, when the art was drawn; 0, or 1 when it could not be saved. */
+static int write_art(const char *path, const char *suffix, const art_image *art)
+{
+    if (art->width <= 0) return 0;
     char name[1200];
     int n = std::snprintf(name, sizeof name, "%s%s", path, suffix);
-    if (n < 0 || n >= (int)sizeof name) return;
-    png_write(name, art->pixels, art->width, art->height, art->width);
+    if (n < 0 || n >= (int)sizeof name) return saved(path, false);
+    return saved(name, png_write(name, art->pixels, art->width, art->height, art->width) == 0);
 }
 
 static void start_state(void)
@@ -691,9 +700,8 @@ static void start_state(void)
 int launcher_screenshot(const char *path, int width, int tab, double seconds)
 {
     launcher_begin();
-    write_art(path, ".armlet.png", &armlet);
-    write_art(path, ".logo.png", &logo);
-    if (!ui_begin(width, (int)(width / 1280.0 * 720 + 0.5))) return -1;
+    int failed = write_art(path, ".armlet.png", &armlet) | write_art(path, ".logo.png", &logo);
+    if (!ui_begin(width, (int)(width / 1280.0 * 720 + 0.5))) return saved(path, false);
     foil_free(&case_surf);
     foil_free(&tablet_surf);
     ui = launcher_ui{};
@@ -713,7 +721,7 @@ int launcher_screenshot(const char *path, int width, int tab, double seconds)
     for (int i = 0; i < 10; i++) render((float)seconds);
     double ms = (SDL_GetPerformanceCounter() - start) * 1000.0 / SDL_GetPerformanceFrequency() / 10;
     std::printf("launcher frame: %.1f ms at %dx%d\n", ms, ui_w, ui_h);
-    return png_write(path, ui_px, ui_w, ui_h, ui_w);
+    return saved(path, png_write(path, ui_px, ui_w, ui_h, ui_w) == 0) | failed;
 }
 
 /* ---- window ---- */

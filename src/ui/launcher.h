@@ -54,8 +54,8 @@ int launcher_run(const char *settings_path);
 
 /* Draws the launcher headless at `width` pixels wide on `tab` (negative
 ** counts from the end) after `seconds` of animation, writes it (and the
-** captured art beside it) as PNG and prints the frame time. png_write's
-** result for the picture. */
+** captured art beside it) as PNG and prints the frame time. Returns 0, or
+** 1 when a file could not be saved ("could not save" names it on stderr). */
 int launcher_screenshot(const char *path, int width, int tab, double seconds);
 
 /* Sets the program folder, prepares the art and the ROM status, as the

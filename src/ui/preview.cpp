@@ -46,11 +46,6 @@ static_assert(sizeof(hd_source_frame) == 3425384, "the preview file's record siz
 
 const char *const FACE_SEMI = "Segoe UI Semibold";
 
-void file_name(char *out, size_t size, const char *dir)
-{
-    std::snprintf(out, size, "%spreview_frame.cache", dir ? dir : "");
-}
-
 template <typename T> T clamp_to(T v, T lo, T hi)
 {
     return v < lo ? lo : v > hi ? hi : v;
@@ -209,22 +204,27 @@ bool preview_ready(void)
     return hd_frame.width > 0 && hd_frame.height > 0;
 }
 
-void preview_save(const char *dir)
+void preview_file(char *out, size_t size, const char *dir)
 {
-    if (!preview_ready()) return;
+    std::snprintf(out, size, "%spreview_frame.cache", dir ? dir : "");
+}
+
+bool preview_save(const char *dir)
+{
+    if (!preview_ready()) return true;
     uint8_t head[28];
     std::memcpy(head, MAGIC, 4);
     for (int i = 0; i < 4; i++) head[4 + i] = (uint8_t)(RECORD_SIZE >> (8 * i));
     std::memcpy(head + 8, &where, sizeof where);
     char path[1100];
-    file_name(path, sizeof path, dir);
-    file_replace_bytes(path, head, sizeof head, &hd_frame, sizeof hd_frame);
+    preview_file(path, sizeof path, dir);
+    return file_replace_bytes(path, head, sizeof head, &hd_frame, sizeof hd_frame);
 }
 
 bool preview_load(const char *dir)
 {
     char path[1100];
-    file_name(path, sizeof path, dir);
+    preview_file(path, sizeof path, dir);
     FILE *probe = std::fopen(path, "rb");
     if (!probe) return false;
     std::fclose(probe);
