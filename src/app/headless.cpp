@@ -164,7 +164,7 @@ static void not_saved(const char *file, bool *failed)
     *failed = true;
 }
 
-static void list_objects(void)
+void headless_objects(void)
 {
     static const struct { uint16_t lo, hi, size; const char *name; } lists[] = {
         {0x19E8, 0x2953, 188, "19E8"}, {0x2954, 0x2ABB, 90, "2954"}, {0x2ABC, 0x2D8B, 90, "2ABC"},
@@ -337,7 +337,7 @@ int headless_run(const cli_options *o)
     if (o->shot && !bench_shot && save_shot(o->shot) != 0) not_saved(o->shot, &failed);
     if (o->filter_shot && render_filter_shot(o) != 0) failed = true;
     if (o->gpu_shot_1 && render_gpu_shot(o) != 0) failed = true;
-    if (o->objects) list_objects();
+    if (o->objects) headless_objects();
     if (o->outfit_check && render_outfit_check(o->outfit_check) != 0) failed = true;
     if (o->hd_shot && !hd_shot(o->hd_shot)) failed = true;
     if (o->save_preview && render_save_preview() != 0) failed = true;

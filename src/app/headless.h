@@ -18,6 +18,12 @@ enum { HEADLESS_DUMP_SIZE = 131312 };
 /* The --dump layout of work RAM and the VDP memories. */
 void headless_dump(uint8_t out[HEADLESS_DUMP_SIZE]);
 
+/* --objects: a line on stdout for each sprite hd_frame shows, with the
+** game object that owns it (vdp_hooks.entry_owner): its address, the object
+** list and slot it lies in ("?" and -1 outside the five lists), its kind
+** and its first 16 words, each address wrapped into work RAM. */
+void headless_objects(void);
+
 /* Runs the frames and tools that o asks for, on the machine start-up has
 ** loaded and reset; the process exit code: 0, or 1 when a slot could not be
 ** loaded or saved, an output could not be written ("could not save %s" on
