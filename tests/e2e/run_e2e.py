@@ -721,5 +721,94 @@ def case_menu():
             p.close()
 
 
+def case_unsaved():
+    """Every picture, sound or dump output that cannot be written, into a
+    missing folder or a read-only one, prints "could not save" with its path
+    and makes the run exit 1; the outputs that could be written stay."""
+    env = dict(os.environ, SDL_VIDEODRIVER="offscreen")
+    # Options with D for the folder, frames, the files that fail, and a
+    # line in stderr that means the tool has no renderer here (skipped).
+    shots = [f"D/{f:05d}.png" for f in range(0, 20, 5)]
+    smooth = [f"D/{i:02d}.png" for i in range(16)]
+    tools = [
+        (["--shot", "D/s.png"], 20, ["D/s.png"], None),
+        (["--shot", "D/s.bmp"], 20, ["D/s.bmp"], None),
+        (["--shots", "5", "D"], 20, shots, None),
+        (["--wav", "D/a.wav"], 20, ["D/a.wav"], None),
+        (["--dump", "D/d.bin"], 20, ["D/d.bin"], None),
+        (["--hash-log", "D/h.txt"], 20, ["D/h.txt"], None),
+        (["--hd-shot", "D/h.png", "2"], 20, ["D/h.png"], None),
+        (["--filter-shot", "D/f.png", "640", "480", "1"], 20, ["D/f.png"], "no GPU renderer"),
+        (["--gpu-shot", "D/g.png", "D/c.png"], 20, ["D/g.png", "D/c.png"], "no OpenGL renderer"),
+        (["--menu-shot", "D/m.png", "640", "360"], 20, ["D/m.png"], None),
+        (["--controls-shot", "--menu-shot", "D/m.png", "640", "360"], 20, ["D/m.png"], None),
+        (["--outfit-shot", "--menu-shot", "D/m.png", "640", "360"], 20, ["D/m.png"], None),
+        (["--outfit-check", "D/o.png"], 20, ["D/o.png"], None),
+        (["--smooth-check", "D", "2"], 20, smooth, None),
+        (["--sprite-check", "10", "D", "2"], 320, ["D/layers.png", "D/sprites.png"], None),
+        (["--bench", "4", "--shot", "D/b.png"], 20, ["D/b.png"], None),
+        # A written output stays beside one that fails.
+        (["--shot", "ok.png", "--wav", "D/a.wav"], 20, ["D/a.wav"], None),
+    ]
+    p = Place()
+    os.mkdir(p.path("ro"))
+    os.chmod(p.path("ro"), 0o555)
+    folders = ["missing"] + (["ro"] if os.geteuid() != 0 else [])
+    if os.geteuid() == 0:
+        print("running as root: the read-only folders are left out")
+
+    def run(*args):
+        r = subprocess.run([p.exe, *args], cwd=p.dir, capture_output=True, text=True, timeout=300, env=env)
+        return r.returncode, r.stdout, r.stderr
+
+    def want(what, code, err, files):
+        lines = err.splitlines()
+        check(code == 1, f"{what}: exit code {code}, stderr {err!r}")
+        for f in files:
+            check(any(l == "could not save " + f or l.startswith("could not save " + f + ": ") for l in lines),
+                  f"{what}: no line for {f} in {err!r}")
+
+    for folder in folders:
+        for opts, frames, files, absent in tools:
+            opts = [o.replace("D/", folder + "/").replace("D", folder) if "D" in o else o for o in opts]
+            files = [f.replace("D/", folder + "/") for f in files]
+            code, out, err = run(CART, "--headless", str(frames), *opts)
+            if absent and absent in err:
+                print(f"skipped {opts[0]}: {absent} here")
+                continue
+            want(f"{opts} into {folder}", code, err, files)
+            check(f"ran {frames} frames" in out, f"{opts} into {folder}: the run did not finish")
+        check(os.listdir(p.path("ro")) == [] and not os.path.exists(p.path(folder)) or folder == "ro",
+              f"{folder}: something was written")
+        code, _, err = run("--launcher-shot", folder + "/l.png", "640", "0", "0")
+        want(f"--launcher-shot into {folder}", code, err, [folder + "/l.png"])
+    check(os.path.exists(p.path("ok.png")), "the shot beside the failed WAV is gone")
+    check(os.listdir(p.path("ro")) == [], f"read-only folder holds {os.listdir(p.path('ro'))}")
+
+    # The base folder's outputs: a folder where the preview file goes and a
+    # file where the texture_packs folder goes; then the base folder read-only.
+    os.mkdir(p.path("preview_frame.cache"))
+    with open(p.path("texture_packs"), "w") as f:
+        f.write("not a folder")
+    base = [(["--save-preview"], "preview_frame.cache"), (["--dump-tiles", "1"], "texture_packs/dump/")]
+    for opts, name in base:
+        code, _, err = run(CART, "--headless", "20", *opts)
+        m = re.search(r"^could not save (\S+)$", err, re.M)
+        check(code == 1 and m and m.group(1).startswith(p.path(name)), f"{opts}: {code} {err!r}")
+    os.rmdir(p.path("preview_frame.cache"))
+    os.remove(p.path("texture_packs"))
+    if os.geteuid() != 0:
+        os.chmod(p.dir, 0o555)
+        try:
+            for opts, name in base:
+                code, _, err = run(CART, "--headless", "20", *opts)
+                m = re.search(r"^could not save (\S+)$", err, re.M)
+                check(code == 1 and m and m.group(1).startswith(p.path(name)), f"{opts}, read-only: {code} {err!r}")
+        finally:
+            os.chmod(p.dir, 0o755)
+    os.chmod(p.path("ro"), 0o755)
+    p.close()
+
+
 globals()["case_" + CASE]()
 sys.exit(1 if failures else 0)
