@@ -431,6 +431,14 @@ def case_bench():
                                   r"\(scaling layers [0-9.]+, sprites [0-9.]+ \+ [0-9.]+, compositing [0-9.]+\), "
                                   r"finishing [0-9.]+$", out, re.M), f"bench: {code} {out!r}")
     check(struct.unpack(">II", p.read("b.png")[16:24]) == (640, 448), "the bench shot is not the HD picture")
+    # Finished: the strong HDR grade is in it, as in --hd-shot's picture.
+    shots = {}
+    for hdr in ("0", "2"):
+        code, _, err = p.run(CART, "--headless", "30", "--bench", "4", "--shot", "b.png", "--hd-shot", "h.png", "2",
+                             "--hdr", hdr)
+        shots[hdr] = p.read("b.png")
+        check(code == 0 and shots[hdr] == p.read("h.png"), f"bench shot with --hdr {hdr} is not the finished one")
+    check(shots["0"] != shots["2"], "the bench shot is the same with and without the HDR grade")
     p.close()
 
 
