@@ -786,10 +786,9 @@ def case_unsaved():
                 continue
             want(f"{opts} into {folder}", code, err, files)
             check(f"ran {frames} frames" in out, f"{opts} into {folder}: the run did not finish")
-        check(os.listdir(p.path("ro")) == [] and not os.path.exists(p.path(folder)) or folder == "ro",
-              f"{folder}: something was written")
         code, _, err = run("--launcher-shot", folder + "/l.png", "640", "0", "0")
         want(f"--launcher-shot into {folder}", code, err, [folder + "/l.png"])
+    check(not os.path.exists(p.path("missing")), "a missing folder was made")
     check(os.path.exists(p.path("ok.png")), "the shot beside the failed WAV is gone")
     check(os.listdir(p.path("ro")) == [], f"read-only folder holds {os.listdir(p.path('ro'))}")
 
