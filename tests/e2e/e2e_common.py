@@ -14,10 +14,11 @@ failures = []
 
 
 def check(cond, what):
-    """Notes a failure (the scripts exit 1 when any was noted)."""
+    """Notes a failure (the scripts exit 1 when any was noted); returns cond."""
     if not cond:
         failures.append(what)
         print("FAIL:", what)
+    return cond
 
 
 class Place:

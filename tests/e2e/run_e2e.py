@@ -13,45 +13,12 @@ import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import time
-import zlib
+
+from e2e_common import Place, check, failures, png_bytes
 
 PROGRAM, CART_DIR, CASE = sys.argv[1], sys.argv[2], sys.argv[3]
 CART = os.path.join(CART_DIR, "sandveil-test-us.bin")
-failures = []
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what)
-    return cond
-
-
-class Place:
-    """A folder with its own copy of the program."""
-
-    def __init__(self):
-        self.dir = tempfile.mkdtemp(prefix="sv-e2e-")
-        self.exe = os.path.join(self.dir, "sandveil-test")
-        shutil.copy2(PROGRAM, self.exe)
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
-
-    def run(self, *args):
-        r = subprocess.run([self.exe, *args], cwd=self.dir, capture_output=True, text=True, timeout=300)
-        # A sanitized build's leak checker lists the suppressions it used.
-        err = re.sub(r"-+\nSuppressions used:\n.*?-+\n\n", "", r.stderr, flags=re.S)
-        return r.returncode, r.stdout, err
-
-    def read(self, name):
-        with open(self.path(name), "rb") as f:
-            return f.read()
-
-    def close(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
 
 
 def full_run(p):
@@ -64,7 +31,7 @@ def full_run(p):
 def case_full():
     outputs = []
     for _ in range(2):
-        p = Place()
+        p = Place(PROGRAM)
         code, out, err = full_run(p)
         check(code == 0, f"exit code {code}, stderr {err!r}")
         lines = out.splitlines()
@@ -105,7 +72,7 @@ def case_full():
 
 
 def case_interpret():
-    p = Place()
+    p = Place(PROGRAM)
     _, _, _ = p.run(CART, "--headless", "300", "--hash-log", "native.txt")
     _, _, _ = p.run(CART, "--headless", "300", "--hash-log", "interp.txt", "--interpret")
     code, out, _ = p.run(CART, "--headless", "300", "--verify")
@@ -116,7 +83,7 @@ def case_interpret():
 
 
 def case_slots():
-    p = Place()
+    p = Place(PROGRAM)
     p.run(CART, "--headless", "300", "--hash-log", "whole.txt")
     code, _, err = p.run(CART, "--headless", "200", "--save-to", "3")
     check(code == 0 and err == "", f"save-to: {code} {err!r}")
@@ -134,7 +101,7 @@ def case_slots():
 
 
 def case_failures():
-    p = Place()
+    p = Place(PROGRAM)
     code, out, err = p.run("missing.bin", "--headless", "5")
     check(code == 1 and err.startswith("Could not load the game's ROM:\n") and
           err.endswith("\n\nPath: missing.bin\n"), f"bad ROM: {code} {err!r}")
@@ -149,7 +116,7 @@ def case_failures():
 
 
 def case_battery():
-    p = Place()
+    p = Place(PROGRAM)
     code, _, _ = p.run(CART, "--headless", "120", "--dump", "d.bin")
     check(code == 0, "run")
     left = [n for n in os.listdir(p.dir) if n.endswith(".srm") or n.endswith(".cache") or n == "settings.ini"]
@@ -158,7 +125,7 @@ def case_battery():
 
 
 def case_checks():
-    p = Place()
+    p = Place(PROGRAM)
     p.run(CART, "--headless", "1", "--shot", "one.png")
     code, out, _ = p.run("--png-check", "one.png")
     check(code == 0 and re.fullmatch(r"png read: 320x224 checksum [0-9A-F]{8}\n", out), f"png-check {out!r}")
@@ -183,7 +150,7 @@ def case_checks():
 
 
 def case_watch():
-    p = Place()
+    p = Place(PROGRAM)
     code, out, _ = p.run(CART, "--headless", "10", "--watch", "FF0003,FF0002", "--press", "2:UA:3")
     rows = [l for l in out.splitlines() if re.fullmatch(r" *\d+ [0-9A-F]{2} [0-9A-F]{2}", l)]
     check(code == 0 and len(rows) == 10 and rows[0].split()[0] == "0", f"watch rows {rows}")
@@ -191,7 +158,7 @@ def case_watch():
 
 
 def case_language():
-    p = Place()
+    p = Place(PROGRAM)
     de = os.path.join(CART_DIR, "sandveil-test-de.bin")
     with open(p.path("settings.ini"), "w") as f:
         f.write(f"rom_us={CART}\nrom_de={de}\n")
@@ -223,7 +190,7 @@ def user_files(p):
 
 
 def case_music():
-    p = Place()
+    p = Place(PROGRAM)
     seconds = 40
     code, out, err = p.run(CART, "--launcher-music-check", str(seconds))
     lines = out.splitlines()
@@ -246,7 +213,7 @@ def case_music():
     check(user_files(p) == [], f"the check wrote {user_files(p)}")
 
     # No ROM: a message and 1.
-    q = Place()
+    q = Place(PROGRAM)
     code, out, err = q.run("--launcher-music-check", "3")
     check(code == 1 and out == "" and err == "could not load the ROM: no ROM path in settings\n",
           f"music check without ROM: {code} {err!r}")
@@ -260,7 +227,7 @@ def case_music():
 
 
 def case_ost():
-    p = Place()
+    p = Place(PROGRAM)
     code, out, _ = p.run(CART, "--ost-check", "0")
     check(code == 0 and out.splitlines() == [f"song {n:02X} peak     0: " for n in range(34)], f"--ost-check 0: {out!r}")
     seconds = 5
@@ -309,7 +276,7 @@ def verify_summary(out, err):
 
 def case_verify():
     frames, patches = 150, 24
-    p = Place()
+    p = Place(PROGRAM)
     for vid in ["us", "eu"]:
         cart = os.path.join(CART_DIR, f"sandveil-test-{vid}.bin")
         logs = {}
@@ -356,7 +323,7 @@ def case_verify():
 
 
 def case_hd():
-    p = Place()
+    p = Place(PROGRAM)
     pictures = {}
     for scaler in ("0", "1", "2"):
         code, out, err = p.run(CART, "--headless", "120", "--scaler", scaler, "--hd-shot", f"hd{scaler}.png", "4")
@@ -388,7 +355,7 @@ def case_bare():
              "--watch", "FF0000,FF000C", "--press", "30:UA:20,200:SC", "--save-to", "2", "--widescreen", "1"]
     runs = {}
     for mode in ["native", "interpret", "verify"]:
-        p = Place()
+        p = Place(PROGRAM)
         os.mkdir(p.path("shots"))
         code, out, err = p.run(cart, "--headless", "600", *tools, *([f"--{mode}"] if mode != "native" else []))
         check(code == 0 and err == "", f"{mode}: exit code {code}, stderr {err!r}")
@@ -413,7 +380,7 @@ def case_bare():
     for mode in ["native", "verify"]:
         check(runs[mode] == runs["interpret"], f"{mode} differs from the interpreter: " +
               ", ".join(k for k in runs[mode] if runs[mode][k] != runs["interpret"].get(k)))
-    p = Place()
+    p = Place(PROGRAM)
     code, out, _ = p.run(cart, "--headless", "1", "--patch-check")
     check(code == 1 and "no recompiled code" in out, f"patch check: {code} {out!r}")
     p.close()
@@ -423,7 +390,7 @@ def case_bench():
     """--bench times the pictures of every frame at the internal scale and,
     with --shot, writes the last finished HD picture instead of the native
     frame."""
-    p = Place()
+    p = Place(PROGRAM)
     with open(p.path("settings.ini"), "w") as f:
         f.write("internal_scale=2\n")
     code, out, _ = p.run(CART, "--headless", "30", "--bench", "4", "--shot", "b.png")
@@ -444,7 +411,7 @@ def case_bench():
 
 def case_exitcodes():
     """Every failure of a headless run shows in its exit status."""
-    p = Place()
+    p = Place(PROGRAM)
     with open(p.path("blocker"), "w") as f:
         f.write("a file where the slot folder would be")
     cases = [
@@ -494,7 +461,7 @@ def in_full_disk(p, kib, script):
 def case_outputs():
     """--wav, --dump and --hash-log replace their files whole: a killed run
     or a full disk leaves the old files as they were."""
-    p = Place()
+    p = Place(PROGRAM)
     old = {"a.wav": b"old WAV", "h.txt": b"old log\n", "d.bin": b"old dump"}
     for name, data in old.items():
         with open(p.path(name), "wb") as f:
@@ -533,7 +500,7 @@ def case_outputs():
 def case_paths():
     """Paths longer than their buffers are refused with a message, never cut
     to name another file or folder."""
-    p = Place()
+    p = Place(PROGRAM)
     # A ROM path of 1,033 characters whose first 1,023 name the cartridge.
     deep = p.dir
     while len(deep) < 1023 - 220:
@@ -575,7 +542,7 @@ def case_finish():
     """--hd-shot finishes the composed picture: the merged pass with the AVX2
     loops and the separate scalar passes write the same file, and the
     effects change the plain picture."""
-    p = Place()
+    p = Place(PROGRAM)
     effects = ["--lighting", "2", "--hdr", "2", "--sharpen", "3"]
     runs = {
         "plain": [],
@@ -596,7 +563,7 @@ def case_launcher():
     keep = os.environ.get("SV_LAUNCHER_SHOTS")
     pictures = {}
     for run in range(2):
-        p = Place()
+        p = Place(PROGRAM)
         with open(p.path("junk.bin"), "wb") as f:
             f.write(bytes(range(256)) * 64)
         for rom, args in (("none", []), ("junk", [p.path("junk.bin")]), ("cart", [CART])):
@@ -624,34 +591,11 @@ def case_launcher():
         p.close()
 
 
-def png_bytes(data):
-    """(width, height, RGB bytes) of one of our 8-bit RGB PNGs."""
-    w, h = struct.unpack(">II", data[16:24])
-    i, idat = 8, b""
-    while i < len(data):
-        n = struct.unpack(">I", data[i:i + 4])[0]
-        if data[i + 4:i + 8] == b"IDAT":
-            idat += data[i + 8:i + 8 + n]
-        i += 12 + n
-    raw, row, prev, out = zlib.decompress(idat), w * 3, bytearray(w * 3), bytearray()
-    for y in range(h):
-        f, line = raw[y * (row + 1)], bytearray(raw[y * (row + 1) + 1:(y + 1) * (row + 1)])
-        for x in range(row):
-            a = line[x - 3] if x >= 3 else 0
-            b, c = prev[x], prev[x - 3] if x >= 3 else 0
-            pred = [0, a, b, (a + b) // 2][f] if f < 4 else \
-                min((abs(b - c), 0, a), (abs(a - c), 1, b), (abs(a + b - 2 * c), 2, c))[2]
-            line[x] = (line[x] + pred) & 255
-        out += line
-        prev = line
-    return w, h, bytes(out)
-
-
 def case_gpu():
     """--gpu-shot on SDL's offscreen driver: the GPU effects finish the
     composed picture like the CPU pass within the float-against-fixed-point
     tolerance; without a GL renderer nothing is written."""
-    p = Place()
+    p = Place(PROGRAM)
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen")
     looks = [["--lighting", "2"], ["--hdr", "2"], ["--sharpen", "3"], ["--lighting", "2", "--hdr", "2"],
              ["--hdr", "2", "--sharpen", "3"], ["--lighting", "1", "--hdr", "1", "--sharpen", "1"]]
@@ -679,7 +623,7 @@ def case_gpu():
 def case_outfit():
     """The hero as the VDP captured him on the cartridge, six times as large,
     and the preview frame written beside the program only when asked."""
-    p = Place()
+    p = Place(PROGRAM)
     code, out, err = p.run(CART, "--headless", "200", "--outfit-check", "hero.png")
     check(code == 0 and err == "", f"outfit check: {code} {err!r}")
     lines = out.splitlines()
@@ -704,7 +648,7 @@ def case_menu():
     shots = [(f"m{t}_{r}.png", ["--menu-tab", str(t), str(r)]) for t in range(6) for r in range(-1, rows[t])]
     shots += [("controls.png", ["--controls-shot", "--menu-tab", "4", "3"]), ("plain.png", [])]
     workers = 6
-    places = [[Place() for _ in range(workers)] for _ in range(2)]
+    places = [[Place(PROGRAM) for _ in range(workers)] for _ in range(2)]
 
     def work(job):
         run, k = job
@@ -758,7 +702,7 @@ def case_unsaved():
         # A written output stays beside one that fails.
         (["--shot", "ok.png", "--wav", "D/a.wav"], 20, ["D/a.wav"], None),
     ]
-    p = Place()
+    p = Place(PROGRAM)
     os.mkdir(p.path("ro"))
     os.chmod(p.path("ro"), 0o555)
     folders = ["missing"] + (["ro"] if os.geteuid() != 0 else [])
