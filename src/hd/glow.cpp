@@ -7,6 +7,7 @@
 
 #include "hd_post.h"
 #include "job_pool.h"
+#include "light.h"
 #include "vdp.h"
 
 #include <algorithm>
@@ -93,6 +94,7 @@ struct bloom_sampling {
     int w, h, stride;
     int cell, step; /* d and s */
     float threshold;
+    bool through_light;
 };
 
 /* Band callback over rows of cells: each cell becomes the weighted sum of
@@ -113,7 +115,7 @@ static void sample_cells(void *data, int first_row, int end_row)
             for (int gx = 0; gx < gw; gx++, cell += 3) {
                 float sr = 0.0f, sg = 0.0f, sb = 0.0f;
                 for (int x = gx * d + s / 2; x < gx * d + d && x < w; x += s) {
-                    const uint32_t p = row[x];
+                    const uint32_t p = j->through_light ? light_pixel(row[x], x, y) : row[x];
                     const float r = unit[p >> 16 & 255], g = unit[p >> 8 & 255], b = unit[p & 255];
                     /* no branch on the colour: an unlit sample adds 0 */
                     const float wt = std::max(bloom_weight(r, g, b, t), 0.0f);
@@ -136,7 +138,7 @@ static void sample_cells(void *data, int first_row, int end_row)
     }
 }
 
-int ensure_bloom(const uint32_t *pixels, int w, int h, int stride, const look_params *look)
+int ensure_bloom(const uint32_t *pixels, int w, int h, int stride, const look_params *look, bool through_light)
 {
     if (look->lighting <= 0 || w <= 0 || h <= 0) return 0;
     const int level = std::min(look->lighting, 2);
@@ -146,7 +148,7 @@ int ensure_bloom(const uint32_t *pixels, int w, int h, int stride, const look_pa
     made_level = 0;
     if (!grid_for(gw, gh, d)) return 0;
 
-    bloom_sampling job = {pixels, w, h, stride, d, d < 6 ? 1 : d / 3, level == 1 ? 0.8f : 0.74f};
+    bloom_sampling job = {pixels, w, h, stride, d, d < 6 ? 1 : d / 3, level == 1 ? 0.8f : 0.74f, through_light};
     if (unit[255] == 0.0f)
         for (int i = 0; i < 256; i++) unit[i] = (float)i / 255.0f;
     hd_rows(sample_cells, &job, gh);

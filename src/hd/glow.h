@@ -49,8 +49,11 @@ float bloom_weight(float r, float g, float b, float t);
 
 /* Makes the grid and light_k current for this picture: rebuilt only when
 ** the frame serial, the width or the level changed. Returns the level it
-** holds (1 or 2), 0 when lighting is off or the grid cannot be had. */
-int ensure_bloom(const uint32_t *pixels, int w, int h, int stride, const look_params *look);
+** holds (1 or 2), 0 when lighting is off or the grid cannot be had.
+** through_light: the samples are lit by light_pixel as they are read (the
+** picture is the unlit one and light_ready held for it). */
+int ensure_bloom(const uint32_t *pixels, int w, int h, int stride, const look_params *look,
+                 bool through_light = false);
 
 /* The GPU pass's view of the grid: false when lighting <= 0 (nothing is
 ** built) or no grid exists; else the grid, its size, cell and strength. */

@@ -2,7 +2,8 @@
 ** The CPU finishing pass: decides what is on, builds the tables the bands
 ** read, and runs the grade, bloom and sharpening as one merged banded pass
 ** or as two separate ones, with the overlay drawn in the order each path
-** puts it.
+** puts it. The merged pass lights each row as it reads it; the other paths
+** read the lit copy of the light pass.
 */
 #include "hd_post.h"
 
@@ -26,15 +27,18 @@ void *(*post_scratch_alloc)(size_t bytes) = std::malloc;
 static uint32_t *post_out;
 static size_t post_cap;
 
-/* The merged pass's scratch of the thread running a band. */
-static thread_local uint32_t *scratch;
-static thread_local size_t scratch_cap;
+/* The merged pass's scratch of the thread running a band, and its row of
+** lit pixels. */
+static thread_local uint32_t *scratch, *lit_row;
+static thread_local size_t scratch_cap, lit_row_cap;
 
-/* The record the merged bands read: the grade job, the sharpening peak and
-** whether a band went without scratch. */
+/* The record the merged bands read: the grade job, the sharpening peak,
+** whether the rows are lit as they are read and whether a band went
+** without scratch. */
 struct merged_job {
     post_job post;
     float peak;
+    bool light;
     SDL_atomic_t starved;
 };
 
@@ -46,13 +50,13 @@ void post_part(void *job, int first_row, int end_row)
     post_rows(&j);
 }
 
-static bool grow_scratch(size_t words)
+static bool grow_scratch(uint32_t **buffer, size_t *cap, size_t words)
 {
-    if (scratch && scratch_cap >= words) return true;
-    std::free(scratch);
-    scratch = static_cast<uint32_t *>(post_scratch_alloc(words * sizeof(uint32_t)));
-    scratch_cap = scratch ? words : 0;
-    return scratch != nullptr;
+    if (*buffer && *cap >= words) return true;
+    std::free(*buffer);
+    *buffer = static_cast<uint32_t *>(post_scratch_alloc(words * sizeof(uint32_t)));
+    *cap = *buffer ? words : 0;
+    return *buffer != nullptr;
 }
 
 void merged_part(void *job, int first_row, int end_row)
@@ -60,15 +64,29 @@ void merged_part(void *job, int first_row, int end_row)
     merged_job *m = (merged_job *)job;
     post_job j = m->post;
     const int first = std::max(first_row, 1) - 1, last = std::min(end_row + 1, j.height);
-    if (!grow_scratch((size_t)(last - first) * j.width)) {
+    if (!grow_scratch(&scratch, &scratch_cap, (size_t)(last - first) * j.width) ||
+        (m->light && !grow_scratch(&lit_row, &lit_row_cap, (size_t)j.width))) {
         SDL_AtomicSet(&m->starved, 1);
         return;
     }
     j.dst = scratch;
-    j.first_row = first;
-    j.end_row = last;
     j.dst_row_offset = first;
-    post_rows(&j);
+    if (!m->light) {
+        j.first_row = first;
+        j.end_row = last;
+        post_rows(&j);
+    } else {
+        /* One row at a time from the lit row: a stride of 0 reads it for
+        ** every picture row. */
+        for (int y = first; y < last; y++) {
+            light_rows(m->post.src, m->post.src_stride, lit_row, y, y, y + 1);
+            j.src = lit_row;
+            j.src_stride = 0;
+            j.first_row = y;
+            j.end_row = y + 1;
+            post_rows(&j);
+        }
+    }
     sharpen_job s = {scratch, m->post.dst, j.width, j.height, j.width, first_row, end_row, m->peak, first, 0};
     sharpen_rows(&s);
 }
@@ -79,27 +97,38 @@ static void draw_overlay(uint32_t *pixels, int w, int h, const look_params *look
     if (hd_overlay_hooks.draw) hd_overlay_hooks.draw(pixels, w, h, look);
 }
 
+/* Points src at the lit copy of pixels when the light applies and has its
+** buffer; else leaves it alone. */
+static void take_lit_copy(uint32_t *pixels, int w, int h, int stride, const look_params *look,
+                          uint32_t **src, int *src_stride)
+{
+    if (uint32_t *lit = light_apply(pixels, w, h, stride, look)) {
+        *src = lit;
+        *src_stride = w;
+    }
+}
+
 uint32_t *hd_post(uint32_t *pixels, int w, int h, int stride, const look_params *look)
 {
     if (w <= 0 || h <= 0) return pixels;
     uint32_t *src = pixels;
     int src_stride = stride;
-    if (uint32_t *lit = light_apply(pixels, w, h, stride, look)) {
-        src = lit;
-        src_stride = w;
-    }
-
     bool bloom_on = look->lighting > 0;
     const int hdr = std::clamp(look->hdr_look, 0, 2);
     const bool overlay = look->in_game == 1 && (look->elements || look->footsteps ||
                                                 (hd_overlay_hooks.active && hd_overlay_hooks.active(look)));
-    if ((!bloom_on && !hdr && !overlay) || !hd_grow(&post_out, &post_cap, (size_t)w * h))
-        return hd_sharpen(src, w, h, src_stride, look->sharpen);
+    /* The merged pass (grade or bloom, then sharpening) lights its rows
+    ** itself; every other path reads the lit copy. */
+    const bool finish = (bloom_on || hdr || overlay) && hd_grow(&post_out, &post_cap, (size_t)w * h);
+    bool light_inline = finish && hd_merged && look->sharpen > 0 && (bloom_on || hdr) && light_ready(w, h, look);
+    if (!light_inline) take_lit_copy(pixels, w, h, stride, look, &src, &src_stride);
+    if (!finish) return hd_sharpen(src, w, h, src_stride, look->sharpen);
 
     /* A grid or column table that cannot be had means no bloom this time. */
-    if (bloom_on) bloom_on = ensure_bloom(src, w, h, src_stride, look) > 0 && bloom_columns(w);
+    if (bloom_on) bloom_on = ensure_bloom(src, w, h, src_stride, look, light_inline) > 0 && bloom_columns(w);
 
     if (!bloom_on && !hdr) {
+        if (light_inline) take_lit_copy(pixels, w, h, stride, look, &src, &src_stride);
         for (int y = 0; y < h; y++) std::memcpy(post_out + (size_t)y * w, src + (size_t)y * src_stride, (size_t)w * 4);
         if (overlay) draw_overlay(post_out, w, h, look);
         return hd_sharpen(post_out, w, h, w, look->sharpen);
@@ -112,6 +141,7 @@ uint32_t *hd_post(uint32_t *pixels, int w, int h, int stride, const look_params 
         merged_job m;
         m.post = job;
         m.peak = hd_sharpen_peak(look->sharpen);
+        m.light = light_inline;
         SDL_AtomicSet(&m.starved, 0);
         sharpen_tables(m.peak);
         band_job bands;
@@ -125,6 +155,11 @@ uint32_t *hd_post(uint32_t *pixels, int w, int h, int stride, const look_params 
             return post_out;
         }
         /* A band had no scratch: this picture takes the separate passes. */
+        if (light_inline) {
+            take_lit_copy(pixels, w, h, stride, look, &src, &src_stride);
+            job.src = src;
+            job.src_stride = src_stride;
+        }
     }
 
     hd_rows(post_part, &job, h);

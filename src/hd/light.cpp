@@ -1,8 +1,9 @@
 /*
 ** Dynamic light: source finding on the captured frame, the cell grid and
 ** its blurs, the per-pixel factors, and the banded multiply of the HD
-** picture. Everything but the multiply runs on the main thread once per
-** emulated frame, level and frame size.
+** picture. The factors are made once per emulated frame, level and frame
+** size: the scene scan and the factor rows on the job pool, the sprites,
+** the grids and their blurs on the main thread.
 */
 #include "light.h"
 
@@ -25,15 +26,20 @@ static cell_grid src_grid, tight, wide, grid_k;
 static uint8_t keep[HD_ROWS][HD_COLS];
 static float tmp[CELLS_W][3];
 static uint16_t factor[HD_ROWS][HD_COLS][3];
+/* The brightness term of every other pixel of every other row, and
+** whether it counts (window pixels do not), by 1x position / 2. */
+static double bright_term[HD_ROWS / 2][HD_COLS / 2];
+static uint8_t bright_used[HD_ROWS / 2][HD_COLS / 2];
 
 /* Column interpolation of the factors (fact_rows). */
 static struct {
     int x0s[HD_COLS], x1s[HD_COLS];
     float txs[HD_COLS];
-    float row[CELLS_W][3];
 } fact_rows;
 
 static int built_serial, built_level, built_w, built_h;
+/* The picture the last light_ready accepted: its scale over the frame. */
+static int lit_scale, lit_fw, lit_fh;
 static uint32_t *light_out;
 static size_t light_cap;
 
@@ -147,14 +153,15 @@ static void sprite_light(const hd_source_frame *f, int fw, int fh)
     }
 }
 
-static void build_factors(int level, int fw, int fh)
+/* Band callback of the scene scan over 1x rows: keep marks, sources and
+** brightness terms. Bands are 8 rows and cells 4, so every cell gets its
+** sources from one band in the order of a whole-frame scan. */
+static void scan_rows(void *data, int first_row, int end_row)
 {
+    const int fw = *(const int *)data;
     const hd_source_frame *f = &hd_frame;
-    std::memset(src_grid, 0, sizeof src_grid);
-    std::memset(keep, 0, sizeof keep);
-    double brightness = 0.0;
-    int samples = 0;
-    for (int y = 0; y < fh; y++)
+    for (int y = first_row; y < end_row; y++) {
+        if (!(y & 1)) std::memset(bright_used[y / 2], 0, sizeof bright_used[0]);
         for (int x = 0; x < fw; x++) {
             if (f->a[y][x] >> 23 & 1) {
                 keep[y][x] = 1;
@@ -168,10 +175,56 @@ static void build_factors(int level, int fw, int fh)
                 keep[y][x] = 1;
             }
             if (!(x & 1) && !(y & 1)) {
-                brightness += 0.3 * r + 0.55 * g + 0.15 * b;
-                samples++;
+                bright_term[y / 2][x / 2] = 0.3 * r + 0.55 * g + 0.15 * b;
+                bright_used[y / 2][x / 2] = 1;
             }
         }
+    }
+}
+
+/* The factor rows' record: the cell grid's size. */
+struct factor_job {
+    int fw, gw, gh;
+};
+
+/* Band callback over 1x rows: the grid interpolated to every pixel. */
+static void factor_rows(void *data, int first_row, int end_row)
+{
+    const factor_job *j = (const factor_job *)data;
+    const int fw = j->fw, gw = j->gw, gh = j->gh;
+    float row[CELLS_W][3];
+    for (int y = first_row; y < end_row; y++) {
+        float v = ((float)y + 0.5f) * 0.25f - 0.5f, jf = std::floor(v), ty = v - jf;
+        const int y0 = std::clamp((int)jf, 0, gh - 1), y1 = std::clamp((int)jf + 1, 0, gh - 1);
+        for (int x = 0; x < gw; x++)
+            for (int c = 0; c < 3; c++) row[x][c] = grid_k[y0][x][c] + (grid_k[y1][x][c] - grid_k[y0][x][c]) * ty;
+        for (int x = 0; x < fw; x++) {
+            const float *a = row[fact_rows.x0s[x]], *b = row[fact_rows.x1s[x]];
+            for (int c = 0; c < 3; c++) {
+                float k = a[c] + (b[c] - a[c]) * fact_rows.txs[x];
+                int q = std::min((int)(k * 256.0f + 0.5f), 65535);
+                if (keep[y][x] && q < 256) q = 256;
+                factor[y][x][c] = (uint16_t)q;
+            }
+        }
+    }
+}
+
+static void build_factors(int level, int fw, int fh)
+{
+    const hd_source_frame *f = &hd_frame;
+    std::memset(src_grid, 0, sizeof src_grid);
+    std::memset(keep, 0, sizeof keep);
+    hd_rows(scan_rows, &fw, fh);
+    /* The brightness summed in the order of a whole-frame scan. */
+    double brightness = 0.0;
+    int samples = 0;
+    for (int y = 0; y < fh; y += 2)
+        for (int x = 0; x < fw; x += 2)
+            if (bright_used[y / 2][x / 2]) {
+                brightness += bright_term[y / 2][x / 2];
+                samples++;
+            }
     sprite_light(f, fw, fh);
 
     const int gw = (fw + 3) / 4, gh = (fh + 3) / 4;
@@ -198,69 +251,73 @@ static void build_factors(int level, int fw, int fh)
         fact_rows.x1s[x] = std::clamp((int)i + 1, 0, gw - 1);
         fact_rows.txs[x] = u - i;
     }
-    for (int y = 0; y < fh; y++) {
-        float v = ((float)y + 0.5f) * 0.25f - 0.5f, j = std::floor(v), ty = v - j;
-        const int y0 = std::clamp((int)j, 0, gh - 1), y1 = std::clamp((int)j + 1, 0, gh - 1);
-        for (int x = 0; x < gw; x++)
-            for (int c = 0; c < 3; c++)
-                fact_rows.row[x][c] = grid_k[y0][x][c] + (grid_k[y1][x][c] - grid_k[y0][x][c]) * ty;
-        for (int x = 0; x < fw; x++) {
-            const float *a = fact_rows.row[fact_rows.x0s[x]], *b = fact_rows.row[fact_rows.x1s[x]];
-            for (int c = 0; c < 3; c++) {
-                float k = a[c] + (b[c] - a[c]) * fact_rows.txs[x];
-                int q = std::min((int)(k * 256.0f + 0.5f), 65535);
-                if (keep[y][x] && q < 256) q = 256;
-                factor[y][x][c] = (uint16_t)q;
-            }
-        }
-    }
+    factor_job fj = {fw, gw, gh};
+    hd_rows(factor_rows, &fj, fh);
     built_serial = hd_serial;
     built_level = level;
     built_w = fw;
     built_h = fh;
 }
 
+static inline uint32_t lit(uint32_t p, const uint16_t *k)
+{
+    uint32_t r = std::min(255u, ((uint32_t)k[0] * (p >> 16 & 255)) >> 8);
+    uint32_t g = std::min(255u, ((uint32_t)k[1] * (p >> 8 & 255)) >> 8);
+    uint32_t b = std::min(255u, ((uint32_t)k[2] * (p & 255)) >> 8);
+    return r << 16 | g << 8 | b;
+}
+
+bool light_ready(int w, int h, const look_params *look)
+{
+    if (look->dynamic_light <= 0 || look->in_game != 1) return false;
+    const int level = std::min(look->dynamic_light, 2);
+    const int fw = hd_frame.width, fh = hd_frame.height;
+    if (fw <= 0 || fh <= 0 || fw > HD_COLS || fh > HD_ROWS) return false;
+    const int scale = std::max(look->scale, 1);
+    if ((long long)scale * fw != w || (long long)scale * fh != h) return false;
+    if (built_serial != hd_serial || built_level != level || built_w != fw || built_h != fh)
+        build_factors(level, fw, fh);
+    lit_scale = scale;
+    lit_fw = fw;
+    lit_fh = fh;
+    return true;
+}
+
+uint32_t light_pixel(uint32_t p, int x, int y)
+{
+    return lit(p, factor[std::min(y / lit_scale, lit_fh - 1)][x / lit_scale]);
+}
+
+void light_rows(const uint32_t *src, int src_stride, uint32_t *dst, int dst_row_offset, int first_row, int end_row)
+{
+    const int s = lit_scale, w = s * lit_fw;
+    for (int y = first_row; y < end_row; y++) {
+        const uint16_t(*fac)[3] = factor[std::min(y / s, lit_fh - 1)];
+        const uint32_t *in = src + (size_t)y * src_stride;
+        uint32_t *out = dst + (size_t)(y - dst_row_offset) * w;
+        for (int fx = 0; fx < lit_fw; fx++)
+            for (int k = 0; k < s; k++, in++, out++) *out = lit(*in, fac[fx]);
+    }
+}
+
 /* The record of the banded multiply. */
 struct light_rows_job {
     const uint32_t *src;
     uint32_t *dst;
-    int dst_stride, src_stride;
-    int scale;
-    int frame_w, frame_h;
+    int src_stride;
 };
 
 static void rows(void *data, int first_row, int end_row)
 {
     const light_rows_job *j = (const light_rows_job *)data;
-    for (int y = first_row; y < end_row; y++) {
-        const uint16_t(*fac)[3] = factor[std::min(y / j->scale, j->frame_h - 1)];
-        const uint32_t *src = j->src + (size_t)y * j->src_stride;
-        uint32_t *dst = j->dst + (size_t)y * j->dst_stride;
-        for (int fx = 0; fx < j->frame_w; fx++) {
-            const uint32_t kr = fac[fx][0], kg = fac[fx][1], kb = fac[fx][2];
-            for (int k = 0; k < j->scale; k++, src++, dst++) {
-                uint32_t p = *src;
-                uint32_t r = std::min(255u, (kr * (p >> 16 & 255)) >> 8);
-                uint32_t g = std::min(255u, (kg * (p >> 8 & 255)) >> 8);
-                uint32_t b = std::min(255u, (kb * (p & 255)) >> 8);
-                *dst = r << 16 | g << 8 | b;
-            }
-        }
-    }
+    light_rows(j->src, j->src_stride, j->dst, 0, first_row, end_row);
 }
 
 uint32_t *light_apply(uint32_t *pixels, int w, int h, int stride, const look_params *look)
 {
-    if (look->dynamic_light <= 0 || look->in_game != 1) return nullptr;
-    const int level = std::min(look->dynamic_light, 2);
-    const int fw = hd_frame.width, fh = hd_frame.height;
-    if (fw <= 0 || fh <= 0 || fw > HD_COLS || fh > HD_ROWS) return nullptr;
-    const int scale = std::max(look->scale, 1);
-    if ((long long)scale * fw != w || (long long)scale * fh != h) return nullptr;
-    if (built_serial != hd_serial || built_level != level || built_w != fw || built_h != fh)
-        build_factors(level, fw, fh);
+    if (!light_ready(w, h, look)) return nullptr;
     if (!hd_grow(&light_out, &light_cap, (size_t)w * h)) return nullptr;
-    light_rows_job job = {pixels, light_out, w, stride, scale, fw, fh};
+    light_rows_job job = {pixels, light_out, stride};
     hd_rows(rows, &job, h);
     return light_out;
 }

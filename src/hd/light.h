@@ -20,6 +20,19 @@ struct look_params;
 ** scale x the frame, or no buffer. Main thread only; rows run on the pool. */
 uint32_t *light_apply(uint32_t *pixels, int w, int h, int stride, const look_params *look);
 
+/* For passes that light pixels as they read them: true when the light
+** applies to a w x h picture as light_apply decides, with the factors then
+** made current for it. Main thread only, never while bands run. */
+bool light_ready(int w, int h, const look_params *look);
+
+/* The lit colour of picture pixel p at (x, y), after light_ready held. */
+uint32_t light_pixel(uint32_t p, int x, int y);
+
+/* Lights picture rows first_row .. end_row - 1 of src (rows src_stride
+** apart) into dst, row y at dst row y - dst_row_offset, w words a row;
+** after light_ready held. Safe in bands. */
+void light_rows(const uint32_t *src, int src_stride, uint32_t *dst, int dst_row_offset, int first_row, int end_row);
+
 /* The strength C of a scene pixel as a warm light source (channels 0..1),
 ** or a negative value when it is not one. */
 float light_source(float r, float g, float b);

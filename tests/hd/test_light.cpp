@@ -1,7 +1,9 @@
 // Dynamic light: when it applies, the worked source and spirit values (the
 // spirit weight's fault mended: dim grey and black give no light), scenes
 // that stay as they are, pixels that are never darkened, the light around
-// a warm source, and the factors' reuse within one emulated frame.
+// a warm source, the factors' reuse within one emulated frame, the same
+// factors on every pool size, and the merged finishing pass that lights its
+// rows as it reads them giving the separate passes' picture.
 #include "light.h"
 #include "motion.h"
 #include "pictures.h"
@@ -254,6 +256,71 @@ TEST_F(Light, PicturesOfOneFrameReuseItsFactorsAtAnyScale)
     EXPECT_LT(three[0] & 255, 0x80u);
     hd_serial++;
     EXPECT_EQ(lit_grey(2, 3)[0], 0x808080u);
+}
+
+/* A mixed night scene of odd size: warm sources, bright and dark scenery,
+** window pixels and a glowing spirit. */
+void mixed_scene(void)
+{
+    scene_frame(61, 45, NIGHT);
+    std::mt19937 rng(7);
+    static const uint16_t colours[5] = {NIGHT, ORANGE, WHITE, 0x0444, 0x00AE};
+    for (int y = 0; y < 45; y++)
+        for (int x = 0; x < 61; x++) {
+            hd_frame.b[y][x] = plane_word(colours[rng() % 5 * (rng() % 4 == 0)]);
+            if (x < 3) hd_frame.a[y][x] = 0x00800000;
+        }
+    sprite_block(3, 20, 16, 16, 16, SPIRIT, 0xFF1AA4);
+    sprite_block(4, 50, 30, 8, 8, WHITE, 0);
+}
+
+TEST_F(Light, EveryPoolSizeMakesTheSameFactors)
+{
+    mixed_scene();
+    picture p = make_picture(PIC_RANDOM, 122, 90, 4);
+    look_params l = light_look(2, 2);
+    hd_pool_set_size(1);
+    uint32_t *one = light_apply(p.data(), 122, 90, p.stride, &l);
+    ASSERT_NE(one, nullptr);
+    std::vector<uint32_t> want = copy_picture(one, 122, 90, 122);
+    for (int n : {15, 3}) {
+        hd_pool_set_size(n);
+        hd_serial++; /* the factors made again */
+        uint32_t *got = light_apply(p.data(), 122, 90, p.stride, &l);
+        ASSERT_NE(got, nullptr);
+        EXPECT_TRUE(same_picture(got, 122, want.data(), 122, 122, 90)) << n << " threads";
+    }
+}
+
+TEST_F(Light, TheMergedPassLightsItsRowsAsTheSeparatePassesDo)
+{
+    mixed_scene();
+    const bool avx2 = cpu_avx2();
+    const int w = 183, h = 135;
+    picture p = make_picture(PIC_MOSAIC, w, h, 5);
+    for (int level : {1, 2})
+        for (int bloom : {0, 2}) {
+            look_params l = light_look(level, 3);
+            l.lighting = bloom;
+            l.hdr_look = 2 - bloom / 2;
+            l.sharpen = 3;
+            hd_merged = 0;
+            hd_avx2 = 0;
+            hd_serial++;
+            std::vector<uint32_t> want = copy_picture(hd_post(p.data(), w, h, p.stride, &l), w, h, w);
+            for (int variant = 1; variant < (avx2 ? 4 : 2); variant++) {
+                hd_merged = variant & 1;
+                hd_avx2 = variant >> 1;
+                for (int pool : {1, 15}) {
+                    hd_pool_set_size(pool);
+                    hd_serial++; /* the bloom grid sampled again, through the light when merged */
+                    EXPECT_TRUE(same_picture(hd_post(p.data(), w, h, p.stride, &l), w, want.data(), w, w, h))
+                        << "level " << level << " bloom " << bloom << " variant " << variant << " pool " << pool;
+                }
+            }
+        }
+    hd_merged = 0;
+    hd_avx2 = 0;
 }
 
 } // namespace
