@@ -2,8 +2,9 @@
 ** Water in the HD picture. Owns the per-capture maps (`water`: depth,
 ** visible plane, shore distance, sprite distance), the table of wave values
 ** per 1x water pixel for the current picture, and the row effect that the
-** compose bands apply. Maps and table grow together with the capture size
-** and live until exit; when they cannot be had no water is drawn.
+** compose bands apply. The maps are made in row and column bands on the
+** job pool. Maps and table grow together with the capture size and live
+** until exit; when they cannot be had no water is drawn.
 */
 #include "hd_water.h"
 
@@ -69,54 +70,60 @@ bool have_maps(int w, int h)
     return true;
 }
 
-inline int min3(int a, int b, int c) { return a < b ? (a < c ? a : c) : (b < c ? b : c); }
+/* The map size the band callbacks below work on. */
+struct map_size {
+    int w, h;
+};
 
-/* Visible plane word and water test per pixel; short runs removed. */
-void find_water(int w, int h)
+/* Visible plane word and water test per pixel of map row y; short runs
+** removed. */
+void find_water(int w, int y)
 {
-    for (int y = 0; y < h; y++) {
-        uint8_t *depth = water.depth + (size_t)y * w, *plane = water.plane + (size_t)y * w;
-        const bool drawn = hd_frame.flags[y] & HD_LINE_DRAWN; /* undrawn rows hold stale words */
-        for (int x = 0; x < w; x++) {
-            uint32_t a = hd_frame.a[y][x], b = hd_frame.b[y][x];
-            bool oa = a & IDX, ob = b & IDX;
-            bool use_b = !oa || (ob && (b & HI) && !(a & HI));
-            plane[x] = use_b;
-            depth[x] = drawn && (oa || ob) && water_colour(use_b ? b : a);
+    uint8_t *depth = water.depth + (size_t)y * w, *plane = water.plane + (size_t)y * w;
+    const bool drawn = hd_frame.flags[y] & HD_LINE_DRAWN; /* undrawn rows hold stale words */
+    for (int x = 0; x < w; x++) {
+        uint32_t a = hd_frame.a[y][x], b = hd_frame.b[y][x];
+        bool oa = a & IDX, ob = b & IDX;
+        bool use_b = !oa || (ob && (b & HI) && !(a & HI));
+        plane[x] = use_b;
+        depth[x] = drawn && (oa || ob) && water_colour(use_b ? b : a);
+    }
+    for (int x = 0; x < w;) {
+        if (!depth[x]) {
+            x++;
+            continue;
         }
-        for (int x = 0; x < w;) {
-            if (!depth[x]) {
-                x++;
-                continue;
-            }
-            int end = x;
-            while (end < w && depth[end]) end++;
-            if (end - x < 5) std::memset(depth + x, 0, (size_t)(end - x));
-            x = end;
-        }
+        int end = x;
+        while (end < w && depth[end]) end++;
+        if (end - x < 5) std::memset(depth + x, 0, (size_t)(end - x));
+        x = end;
     }
 }
 
 /* Shore pixels become 0, everything else 8: a stretch of land counts only
-** when it is at least 6 wide and 6 high, or reaches the picture's side. */
-void mark_shores(int w, int h)
+** when it is at least 6 wide and 6 high, or reaches the picture's side.
+** First each row marks its wide stretches 1, then the columns keep those
+** of tall stretches. */
+void shore_row(int w, int y)
 {
-    std::memset(water.edge, EDGE_FAR, (size_t)w * h);
-    for (int y = 0; y < h; y++) {
-        const uint8_t *depth = water.depth + (size_t)y * w;
-        uint8_t *edge = water.edge + (size_t)y * w;
-        for (int x = 0; x < w;) {
-            if (depth[x]) {
-                x++;
-                continue;
-            }
-            int end = x;
-            while (end < w && !depth[end]) end++;
-            if (end - x >= 6 || x == 0 || end == w) std::memset(edge + x, 1, (size_t)(end - x));
-            x = end;
+    const uint8_t *depth = water.depth + (size_t)y * w;
+    uint8_t *edge = water.edge + (size_t)y * w;
+    for (int x = 0; x < w; x++) edge[x] = EDGE_FAR;
+    for (int x = 0; x < w;) {
+        if (depth[x]) {
+            x++;
+            continue;
         }
+        int end = x;
+        while (end < w && !depth[end]) end++;
+        if (end - x >= 6 || x == 0 || end == w) std::memset(edge + x, 1, (size_t)(end - x));
+        x = end;
     }
-    for (int x = 0; x < w; x++)
+}
+
+void shore_columns(int w, int h, int first, int end_col)
+{
+    for (int x = first; x < end_col; x++)
         for (int y = 0; y < h;) {
             if (water.depth[(size_t)y * w + x]) {
                 y++;
@@ -133,56 +140,95 @@ void mark_shores(int w, int h)
         }
 }
 
-/* City-block distance to the nearest shore, at most 8. */
-void shore_distance(int w, int h)
+/* City-block distance to the nearest shore, at most 8, in two separable
+** steps: along each row (band callback over map rows), then the row
+** distances spread along each column (over map columns). */
+void distance_rows(void *data, int first, int end_row)
 {
-    uint8_t *e = water.edge;
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) {
-            size_t i = (size_t)y * w + x;
-            e[i] = (uint8_t)min3(e[i], x > 0 ? e[i - 1] + 1 : EDGE_FAR, y > 0 ? e[i - w] + 1 : EDGE_FAR);
-        }
-    for (int y = h - 1; y >= 0; y--)
-        for (int x = w - 1; x >= 0; x--) {
-            size_t i = (size_t)y * w + x;
-            e[i] = (uint8_t)min3(e[i], x < w - 1 ? e[i + 1] + 1 : EDGE_FAR, y < h - 1 ? e[i + w] + 1 : EDGE_FAR);
-        }
+    const int w = static_cast<const map_size *>(data)->w;
+    for (int y = first; y < end_row; y++) {
+        uint8_t *e = water.edge + (size_t)y * w;
+        for (int x = 1; x < w; x++) e[x] = (uint8_t)std::min((int)e[x], e[x - 1] + 1);
+        for (int x = w - 2; x >= 0; x--) e[x] = (uint8_t)std::min((int)e[x], e[x + 1] + 1);
+    }
 }
 
-/* Water pixels numbered from the top of their vertical run, capped. */
-void number_depths(int w, int h)
+void distance_columns(void *data, int first, int end_col)
 {
-    bool any = false;
-    for (int x = 0; x < w; x++) {
-        int run = 0;
-        for (int y = 0; y < h; y++) {
-            uint8_t &d = water.depth[(size_t)y * w + x];
-            run = d ? run + 1 : 0;
-            d = (uint8_t)(run < DEPTH_CAP ? run : DEPTH_CAP);
-            any |= run > 0;
+    const map_size &m = *static_cast<const map_size *>(data);
+    const int w = m.w, h = m.h;
+    for (int y = 1; y < h; y++) {
+        uint8_t *e = water.edge + (size_t)y * w, *up = e - w;
+        for (int x = first; x < end_col; x++) e[x] = (uint8_t)std::min((int)e[x], up[x] + 1);
+    }
+    for (int y = h - 2; y >= 0; y--) {
+        uint8_t *e = water.edge + (size_t)y * w, *down = e + w;
+        for (int x = first; x < end_col; x++) e[x] = (uint8_t)std::min((int)e[x], down[x] + 1);
+    }
+}
+
+/* Water pixels of map columns first .. end - 1 numbered from the top of
+** their vertical run, capped. */
+void number_depths(int w, int h, int first, int end_col)
+{
+    int run[HD_COLS] = {};
+    for (int y = 0; y < h; y++) {
+        uint8_t *d = water.depth + (size_t)y * w;
+        for (int x = first; x < end_col; x++) {
+            run[x] = d[x] ? run[x] + 1 : 0;
+            d[x] = (uint8_t)(run[x] < DEPTH_CAP ? run[x] : DEPTH_CAP);
         }
     }
-    water.any = any;
+}
+
+/* Band callbacks of the maps: over map rows, the water and the wide shore
+** stretches of each row; over map columns, the tall shore stretches and
+** the depths. */
+void water_rows(void *data, int first, int end_row)
+{
+    const int w = static_cast<const map_size *>(data)->w;
+    for (int y = first; y < end_row; y++) {
+        find_water(w, y);
+        shore_row(w, y);
+    }
+}
+
+void water_columns(void *data, int first, int end_col)
+{
+    const map_size &m = *static_cast<const map_size *>(data);
+    shore_columns(m.w, m.h, first, end_col);
+    number_depths(m.w, m.h, first, end_col);
+}
+
+/* A banded run over map columns, 64 a band (a cache line of map bytes). */
+void columns(void (*callback)(void *, int, int), map_size *m)
+{
+    band_job job = {callback, m, m->w, 64, {0}};
+    hd_bands(&job);
 }
 
 struct sprite_pass {
     const uint32_t *sprites;
     int s;
+    const uint8_t *blocks; /* the layer's marks (1x): where it may hold words; null: anywhere */
 };
 
 /* Sprite distances for the 1x columns first .. end - 1, read at the
-** centre of each HD block of the sprite layer being composed. */
+** centre of each HD block of the sprite layer being composed, row by row;
+** blocks the marks leave out hold no sprite word. */
 void sprite_columns(void *data, int first, int end)
 {
     const sprite_pass &p = *static_cast<const sprite_pass *>(data);
     const int w = water.w, h = water.h, s = p.s, half = s / 2;
-    for (int x = first; x < end; x++) {
-        int above = NO_SPRITE;
-        for (int y = 0; y < h; y++) {
-            bool opaque = p.sprites[(size_t)(y * s + half) * hd_w + (size_t)(x * s + half)] & IDX;
-            int d = opaque ? 0 : y == 0 ? NO_SPRITE : above + 1 < DEPTH_CAP ? above + 1 : NO_SPRITE;
-            water.sprite[(size_t)y * w + x] = (uint8_t)d;
-            above = d;
+    for (int y = 0; y < h; y++) {
+        const uint32_t *centres = p.sprites + (size_t)(y * s + half) * hd_w + half;
+        const uint8_t *marked = p.blocks ? p.blocks + (size_t)y * w : nullptr;
+        uint8_t *row = water.sprite + (size_t)y * w;
+        const uint8_t *above = row - w;
+        for (int x = first; x < end; x++) {
+            bool opaque = (!marked || marked[x]) && (centres[(size_t)x * s] & IDX);
+            int d = opaque ? 0 : y == 0 ? NO_SPRITE : above[x] + 1 < DEPTH_CAP ? above[x] + 1 : NO_SPRITE;
+            row[x] = (uint8_t)d;
         }
     }
 }
@@ -387,10 +433,13 @@ bool water_make_maps(void)
     if (w <= 0 || h <= 0 || w > HD_COLS || h > HD_ROWS) return false;
     if (!have_maps(w, h)) return false;
     if (water.made_for == hd_serial) return true;
-    find_water(w, h);
-    mark_shores(w, h);
-    shore_distance(w, h);
-    number_depths(w, h);
+    map_size m = {w, h};
+    hd_rows(water_rows, &m, h);
+    columns(water_columns, &m);
+    hd_rows(distance_rows, &m, h);
+    columns(distance_columns, &m);
+    const size_t n = (size_t)w * h;
+    water.any = std::find_if(water.depth, water.depth + n, [](uint8_t d) { return d != 0; }) != water.depth + n;
     water.made_for = hd_serial;
     return true;
 }
@@ -402,7 +451,7 @@ bool water_prepare(int scale, const uint32_t *sprites, const sprite_marks *marks
     if (marks && !sprite_rows_any(marks, 0, hd_h)) {
         std::memset(water.sprite, NO_SPRITE, (size_t)water.w * water.h);
     } else {
-        sprite_pass p = {sprites, scale};
+        sprite_pass p = {sprites, scale, marks ? marks->blocks : nullptr};
         band_job columns = {sprite_columns, &p, water.w, 64, {0}};
         hd_bands(&columns);
     }

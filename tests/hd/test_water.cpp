@@ -1,13 +1,15 @@
 // Water: the colour rule, the maps (runs, shore gaps, shore distance), the
 // animated picture against a plain reading of the effect, reflections by
 // depth, water that moves with its plane, and pictures left alone when
-// water is off or absent, on hand-made captures and on the cartridge's lake.
+// water is off or absent, on hand-made captures and on the cartridge's lake;
+// the maps alike on every pool size.
 #include "hd_bookkeeping.h"
 #include "hd_compose.h"
 #include "hd_scale.h"
 #include "hd_smooth.h"
 #include "hd_water.h"
 #include "io.h"
+#include "job_pool.h"
 #include "machine.h"
 #include "machine_test_util.h"
 #include "motion.h"
@@ -141,6 +143,48 @@ TEST(Water, GapsOfFiveCountAsWaterGapsOfSixAreShore)
     fill_a(0, 10, 3, 30, LAND);
     ASSERT_TRUE(water_make_maps());
     EXPECT_EQ(edge(3, 20), 1);
+}
+
+TEST(Water, MapsAreTheSameOnEveryPoolAndDistancesAreToTheNearestShore)
+{
+    /* Lakes and islands of random sizes on an odd-sized capture. */
+    const int w = 203, h = 97, pool_before = hd_pool_workers();
+    blank_frame(w, h);
+    uint32_t seed = 12345;
+    auto next = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return (int)((seed >> 8) % (uint32_t)n);
+    };
+    for (int k = 0; k < 60; k++) {
+        int x = next(w), y = next(h);
+        fill_a(x, y, std::min(w, x + 2 + next(40)), std::min(h, y + 2 + next(20)), k % 3 ? WATER : LAND);
+    }
+    struct maps {
+        std::vector<uint8_t> depth, plane, edge;
+    };
+    auto take = [&](int pool) {
+        hd_pool_set_size(pool);
+        hd_serial++;
+        EXPECT_TRUE(water_make_maps());
+        const size_t n = (size_t)w * h;
+        return maps{{water.depth, water.depth + n}, {water.plane, water.plane + n}, {water.edge, water.edge + n}};
+    };
+    maps one = take(1);
+    ASSERT_TRUE(water.any);
+    maps many = take(15);
+    EXPECT_EQ(one.depth, many.depth);
+    EXPECT_EQ(one.plane, many.plane);
+    EXPECT_EQ(one.edge, many.edge);
+    /* Every distance is the city-block distance to the nearest shore pixel, at most 8. */
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            int want = 8;
+            for (int v = std::max(0, y - 8); v <= std::min(h - 1, y + 8); v++)
+                for (int u = std::max(0, x - 8); u <= std::min(w - 1, x + 8); u++)
+                    if (edge(u, v) == 0) want = std::min(want, std::abs(u - x) + std::abs(v - y));
+            ASSERT_EQ(edge(x, y), want) << x << "," << y;
+        }
+    hd_pool_set_size(pool_before);
 }
 
 /* The effect written out plainly, for a pixel without sprites near. */
