@@ -28,7 +28,7 @@ float sprite_back;
 double hd_ms[4];
 uint8_t hd_water, hd_texpack;
 sprite_marks hd_sprite_marks;
-hd_buffers hd_buf = {{}, {}, nullptr, 0, 0, 0, -1, 0, {}, nullptr, nullptr, 0, 0, 0, 0};
+hd_buffers hd_buf = {{}, {}, nullptr, 0, 0, 0, -1, false, 0, {}, nullptr, nullptr, 0, 0, 0, 0};
 
 namespace {
 
@@ -256,6 +256,7 @@ bool ensure(int scale)
         hd_buf.scaled_gen = hd_buf.sprites_gen = 0;
         hd_buf.scaled_scale = 0;
         hd_buf.scaled_with = -1;
+        hd_buf.sprites_left_out = false;
         hd_buf.tex_gen = hd_buf.tex_gen_scale = 0;
         if (!ok || !hd_buf.sprite_layer || !hd_px) {
             free_main();
@@ -293,17 +294,30 @@ void make_tex_layers(int scale)
     hd_buf.tex_gen_scale = scale;
 }
 
-void scale_planes(int scale)
+/* The captured sprite layer of a plane cache that left it out. */
+static void scale_captured_sprites(void)
+{
+    if (!hd_buf.sprites_left_out) return;
+    const uint32_t *const src[1] = {&hd_frame.s[0][0]};
+    scale_frame_layers(src, HD_COLS, hd_frame.width, hd_frame.height, hd_buf.scaled_scale, hd_buf.scaled + 2,
+                       hd_buf.temp + 2, 1);
+    hd_buf.sprites_left_out = false;
+}
+
+void scale_planes(int scale, bool sprites)
 {
     if (hd_buf.scaled_gen == hd_serial && hd_buf.scaled_scale == scale && hd_buf.scaled_with == hd_scaler) {
+        if (sprites) scale_captured_sprites();
         make_tex_layers(scale);
         return;
     }
     const uint32_t *const src[3] = {&hd_frame.a[0][0], &hd_frame.b[0][0], &hd_frame.s[0][0]};
-    scale_frame_layers(src, HD_COLS, hd_frame.width, hd_frame.height, scale, hd_buf.scaled, hd_buf.temp);
+    scale_frame_layers(src, HD_COLS, hd_frame.width, hd_frame.height, scale, hd_buf.scaled, hd_buf.temp,
+                       sprites ? 3 : 2);
     hd_buf.scaled_gen = hd_serial;
     hd_buf.scaled_scale = scale;
     hd_buf.scaled_with = hd_scaler;
+    hd_buf.sprites_left_out = !sprites;
     make_tex_layers(scale);
 }
 
@@ -380,7 +394,10 @@ void compose_rows(int scale, const uint32_t *sprites, const int *dx_a, const int
                   const int *dy_b)
 {
     bool all = dx_a && dy_a && dx_b && dy_b;
-    if (sprites == hd_buf.scaled[2]) mark_captured_sprites(scale);
+    if (sprites == hd_buf.scaled[2]) {
+        scale_captured_sprites(); /* when the planes were scaled without it */
+        mark_captured_sprites(scale);
+    }
     const sprite_marks *marks = hd_sprite_marks.layer == sprites && hd_sprite_marks.scale == scale &&
                                         hd_sprite_marks.w * scale == hd_w && hd_sprite_marks.h * scale == hd_h
                                     ? &hd_sprite_marks

@@ -53,6 +53,7 @@ struct hd_buffers {
     int scaled_gen;          /* plane cache: hd_serial, scale, scaler (-1 none) */
     int scaled_scale;
     int scaled_with;
+    bool sprites_left_out;   /* the cache's scaled[2] is not made yet */
     int sprites_gen;         /* smooth motion's sprite cache serial */
     /* Texture layers (texel words: 0 none, 1 transparent texel, else
     ** 0xFF000000 | RGB), used only while hd_texpack is set. */
@@ -71,9 +72,10 @@ enum { HD_SPRITE_TEX_SIDE = 204 };
 ** False when the capture is empty or out of its bounds (nothing changed),
 ** or when an allocation failed (no buffers are left then). */
 bool ensure(int scale);
-/* Scales the three 1x layers into hd_buf.scaled unless the cache holds
-** them for this frame, scale and scaler; then the texture layers. */
-void scale_planes(int scale);
+/* Scales the 1x planes, and with `sprites` the captured sprite layer, into
+** hd_buf.scaled unless the cache holds them for this frame, scale and
+** scaler; then the texture layers. */
+void scale_planes(int scale, bool sprites = true);
 /* The texture layers of this frame at scale, when a pack is in use. */
 void make_tex_layers(int scale);
 /* The texel word (0 none, 1 transparent, else 0xFF000000 | RGB) of a tile

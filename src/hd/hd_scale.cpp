@@ -360,7 +360,7 @@ void scale_layers(const scale_stage *stage)
     band_job job;
     job.callback = stage_rows;
     job.data = const_cast<scale_stage *>(stage);
-    job.rows = 3 * stage->h;
+    job.rows = stage->layers * stage->h;
     job.band = 8;
     hd_bands(&job);
 }
@@ -370,33 +370,35 @@ void xbr_pass(const uint32_t *const sources[3], int stride, int w, int h, int s,
               int guard_factor)
 {
     scale_stage st = {SCALE_STAGE_XBR, s, sources, stride, w, h, destinations, guard_sources, guard_stride,
-                      guard_factor, nullptr, nullptr};
+                      guard_factor, nullptr, nullptr, 3};
     scale_layers(&st);
 }
 
 void scale_frame_layers(const uint32_t *const src[3], int stride, int w, int h, int s, uint32_t *const dst[3],
-                        uint32_t *const tmp[3])
+                        uint32_t *const tmp[3], int layers)
 {
+    layers = clampi(layers, 1, 3);
     s = clampi(s, 1, 6);
     if (s == 5) s = 6;
-    const uint32_t *const mid[3] = {tmp[0], tmp[1], tmp[2]};
+    const uint32_t *mid[3] = {};
+    for (int i = 0; i < layers; i++) mid[i] = tmp[i];
     /* The guard's answers for the 1x layers, asked by every stage. */
     static uint8_t maps[3][HD_GUARD_MAP_SIZE];
     uint8_t *const map_rows[3] = {maps[0], maps[1], maps[2]};
     const uint8_t *const map_of[3] = {maps[0], maps[1], maps[2]};
     bool mapped = (size_t)w * (size_t)h <= HD_GUARD_MAP_SIZE && s > 1 && hd_scaler != HD_SCALER_SHARP;
     if (mapped) {
-        scale_stage st = {SCALE_STAGE_GUARD, 1, src, stride, w, h, nullptr, src, stride, 1, nullptr, map_rows};
+        scale_stage st = {SCALE_STAGE_GUARD, 1, src, stride, w, h, nullptr, src, stride, 1, nullptr, map_rows, layers};
         scale_layers(&st);
     }
     auto stage = [&](int kind, int factor, const uint32_t *const *from, int from_stride, int fw, int fh,
                      uint32_t *const *to, int guard) {
         scale_stage st = {kind, factor, from, from_stride, fw, fh, to, src, stride, guard,
-                          mapped ? map_of : nullptr, nullptr};
+                          mapped ? map_of : nullptr, nullptr, layers};
         scale_layers(&st);
     };
     if (s == 1) {
-        for (int i = 0; i < 3; i++) copy_rows(src[i], stride, w, h, dst[i]);
+        for (int i = 0; i < layers; i++) copy_rows(src[i], stride, w, h, dst[i]);
     } else if (hd_scaler == HD_SCALER_SHARP) {
         stage(SCALE_STAGE_SHARP, s, src, stride, w, h, dst, 1);
     } else if (hd_scaler == HD_SCALER_SMOOTH) {

@@ -71,6 +71,7 @@ struct scale_stage {
     int guard_stride, guard_factor;
     const uint8_t *const *guard_map; /* per layer, or null: the guard is computed */
     uint8_t *const *maps;            /* GUARD stages: where the answers go */
+    int layers;                      /* how many layers the arrays hold, 1..3 */
 };
 void scale_layers(const scale_stage *stage);
 
@@ -79,10 +80,11 @@ void scale_layers(const scale_stage *stage);
 void xbr_pass(const uint32_t *const sources[3], int stride, int w, int h, int s,
               uint32_t *const destinations[3], const uint32_t *const guard_sources[3], int guard_stride,
               int guard_factor);
-/* The three 1x layers (stride words a row) scaled by s with `hd_scaler`
-** into dst; tmp holds the first stage of 4x and 6x (3w x 3h each). */
+/* The first `layers` (1..3) of the 1x layers (stride words a row) scaled
+** by s with `hd_scaler` into dst; tmp holds the first stage of 4x and 6x
+** (3w x 3h each). */
 void scale_frame_layers(const uint32_t *const src[3], int stride, int w, int h, int s, uint32_t *const dst[3],
-                        uint32_t *const tmp[3]);
+                        uint32_t *const tmp[3], int layers = 3);
 
 /* Job records for the pool: one image through scale_any, one row range
 ** through xbr_rows. */

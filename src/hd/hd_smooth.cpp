@@ -307,8 +307,11 @@ int hd_round(double v) { return (int)std::round(v); }
 
 void compose_between(int s, float tp, float ts)
 {
+    /* Without sprite masking the sprites are pasted one by one, and the
+    ** captured sprite layer is not needed. */
+    const bool captured_sprites = hd_frame.masking || !have_cache();
     uint64_t t0 = SDL_GetPerformanceCounter();
-    scale_planes(s);
+    scale_planes(s, captured_sprites);
     hd_ms[0] = ms_since(t0);
 
     plane_offsets(s, tp);
@@ -317,7 +320,7 @@ void compose_between(int s, float tp, float ts)
     hd_cam_dy = (float)hd_between.oy[0][mid] / (float)s;
 
     const uint32_t *sprites = hd_buf.scaled[2];
-    if (hd_frame.masking || !have_cache()) {
+    if (captured_sprites) {
         /* Sprite masking in this frame: the sprites as captured. */
         sprite_back = 0;
         hd_ms[1] = hd_ms[2] = 0;

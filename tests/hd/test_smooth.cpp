@@ -2,7 +2,8 @@
 // picture with every sprite placed at its latest position, the plane
 // offsets of hand-made scroll changes (wraps, jumps, lines not to
 // interpolate), sprite masking, the sprites' paste order and their
-// positions between two updates, and pools of different sizes.
+// positions between two updates, pools of different sizes, and the still
+// picture after an in-between one that scaled the planes alone.
 #include "hd_bookkeeping.h"
 #include "hd_compose.h"
 #include "hd_scale.h"
@@ -331,6 +332,28 @@ TEST(Smooth, PoolsOfOneAndFifteenGiveTheSameInBetweenPictures)
                 EXPECT_TRUE(pictures[0] == pictures[1]) << scaler << " " << scale << " " << t;
             }
     hd_pool_set_size(hd_pool_workers());
+    hd_test_unhook();
+}
+
+TEST(Smooth, TheStillPictureAfterAnInBetweenOneScalesTheCapturedSpritesItLeftOut)
+{
+    ASSERT_TRUE(hd_test_boot(40));
+    for (int f = 0; f < 40; f++) cart_frame();
+    for (int scaler : {HD_SCALER_EDGE, HD_SCALER_SMOOTH, HD_SCALER_SHARP})
+        for (int scale : {2, 6}) {
+            hd_scaler = scaler;
+            hd_serial++;
+            ASSERT_TRUE(hd_compose(scale)); /* all three layers at once */
+            std::vector<uint32_t> want = picture();
+            hd_scaler = (scaler + 1) % 3; /* another scaler's sprite layer left behind */
+            hd_serial++;
+            ASSERT_TRUE(hd_compose(scale));
+            hd_scaler = scaler;
+            hd_serial++;
+            ASSERT_TRUE(hd_compose_at(scale, 0.5f)); /* the planes only */
+            ASSERT_TRUE(hd_compose(scale));          /* then the captured sprites */
+            EXPECT_TRUE(picture() == want) << scaler << " " << scale;
+        }
     hd_test_unhook();
 }
 
