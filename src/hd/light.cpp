@@ -38,8 +38,18 @@ static struct {
 } fact_rows;
 
 static int built_serial, built_level, built_w, built_h;
-/* The picture the last light_ready accepted: its scale over the frame. */
-static int lit_scale, lit_fw, lit_fh;
+/* The picture the last light_ready accepted: its scale over the frame;
+** and a count of those calls, so that spread rows of an earlier picture
+** are not taken for this one's. */
+static int lit_scale, lit_fw, lit_fh, lit_calls;
+
+/* The factors of one 1x line spread to the picture's columns for the AVX2
+** loop, per thread. */
+struct spread_row {
+    int call, line; /* of lit_calls and the line it holds; call 0: none */
+    uint32_t k[3][6 * HD_COLS];
+};
+static thread_local spread_row spread;
 static uint32_t *light_out;
 static size_t light_cap;
 
@@ -280,6 +290,7 @@ bool light_ready(int w, int h, const look_params *look)
     lit_scale = scale;
     lit_fw = fw;
     lit_fh = fh;
+    lit_calls = lit_calls == INT32_MAX ? 1 : lit_calls + 1;
     return true;
 }
 
@@ -291,12 +302,25 @@ uint32_t light_pixel(uint32_t p, int x, int y)
 void light_rows(const uint32_t *src, int src_stride, uint32_t *dst, int dst_row_offset, int first_row, int end_row)
 {
     const int s = lit_scale, w = s * lit_fw;
+    const bool avx2 = hd_avx2 && w <= 6 * HD_COLS;
     for (int y = first_row; y < end_row; y++) {
-        const uint16_t(*fac)[3] = factor[std::min(y / s, lit_fh - 1)];
+        const int line = std::min(y / s, lit_fh - 1);
+        const uint16_t(*fac)[3] = factor[line];
         const uint32_t *in = src + (size_t)y * src_stride;
         uint32_t *out = dst + (size_t)(y - dst_row_offset) * w;
-        for (int fx = 0; fx < lit_fw; fx++)
-            for (int k = 0; k < s; k++, in++, out++) *out = lit(*in, fac[fx]);
+        if (!avx2) {
+            for (int fx = 0; fx < lit_fw; fx++)
+                for (int k = 0; k < s; k++) out[fx * s + k] = lit(in[fx * s + k], fac[fx]);
+            continue;
+        }
+        if (spread.call != lit_calls || spread.line != line) {
+            for (int x = 0; x < w; x++)
+                for (int c = 0; c < 3; c++) spread.k[c][x] = fac[x / s][c];
+            spread.call = lit_calls;
+            spread.line = line;
+        }
+        int x = light_row_avx2(in, out, spread.k[0], spread.k[1], spread.k[2], w);
+        for (; x < w; x++) out[x] = lit(in[x], fac[x / s]);
     }
 }
 

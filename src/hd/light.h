@@ -33,6 +33,11 @@ uint32_t light_pixel(uint32_t p, int x, int y);
 ** after light_ready held. Safe in bands. */
 void light_rows(const uint32_t *src, int src_stride, uint32_t *dst, int dst_row_offset, int first_row, int end_row);
 
+/* AVX2 (only when the CPU has it): the first multiple of 8 pixels of a row
+** lit by per-pixel factors kr, kg, kb (8.8); returns how many it did. */
+int light_row_avx2(const uint32_t *in, uint32_t *out, const uint32_t *kr, const uint32_t *kg, const uint32_t *kb,
+                   int width);
+
 /* The strength C of a scene pixel as a warm light source (channels 0..1),
 ** or a negative value when it is not one. */
 float light_source(float r, float g, float b);

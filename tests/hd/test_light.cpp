@@ -3,7 +3,8 @@
 // that stay as they are, pixels that are never darkened, the light around
 // a warm source, the factors' reuse within one emulated frame, the same
 // factors on every pool size, and the merged finishing pass that lights its
-// rows as it reads them giving the separate passes' picture.
+// rows as it reads them giving the separate passes' picture, with the AVX2
+// multiply as with the scalar one.
 #include "light.h"
 #include "motion.h"
 #include "pictures.h"
