@@ -1,7 +1,9 @@
 /*
 ** Glow, bloom and HDR grade: the bloom grid with its blur, the HDR curves,
-** the bloom column tables and the scalar row loop. The AVX2 row loop lives
-** in glow_avx2.cpp and repeats the scalar operations in the same order.
+** the bloom column tables and the scalar row loop. The grid is sampled in
+** rows of cells on the job pool and its two planes are blurred side by
+** side. The AVX2 row loop lives in glow_avx2.cpp and repeats the scalar
+** operations in the same order.
 */
 #include "glow.h"
 
@@ -18,7 +20,8 @@
 float *bloom;
 int bloom_w, bloom_h, bloom_f;
 float light_k;
-static float *bloom_tmp;
+static float *bloom_tmp; /* two lines of the longer grid side, one per plane blurred at once */
+static int bloom_tmp_line;
 
 uint8_t hdr_curve[3][256];
 int hdr_curve32[3][256];
@@ -41,27 +44,46 @@ float bloom_weight(float r, float g, float b, float t)
     return v > 0.6f ? w : 0.0f;
 }
 
-/* One box pass of radius r over n values that lie `step` floats apart. */
-static void box_pass(float *line, int n, int step, int r)
+/* One box pass of radius r over n values that lie `step` floats apart,
+** through tmp (n floats). */
+static void box_pass(float *line, int n, int step, int r, float *tmp)
 {
     float sum = 0.0f;
     for (int k = -r; k <= r; k++) sum += line[(size_t)std::clamp(k, 0, n - 1) * step];
     const float width = (float)(2 * r + 1);
     for (int i = 0; i < n; i++) {
-        bloom_tmp[i] = sum / width;
+        tmp[i] = sum / width;
         sum += line[(size_t)std::min(i + r + 1, n - 1) * step] - line[(size_t)std::max(i - r, 0) * step];
     }
-    for (int i = 0; i < n; i++) line[(size_t)i * step] = bloom_tmp[i];
+    for (int i = 0; i < n; i++) line[(size_t)i * step] = tmp[i];
 }
 
-void blur_bloom(float *plane, int radius)
+static void blur_plane(float *plane, int radius, float *tmp)
 {
     for (int ch = 0; ch < 3; ch++) {
         for (int y = 0; y < bloom_h; y++)
-            for (int pass = 0; pass < 2; pass++) box_pass(plane + (size_t)y * bloom_w * 3 + ch, bloom_w, 3, radius);
+            for (int pass = 0; pass < 2; pass++)
+                box_pass(plane + (size_t)y * bloom_w * 3 + ch, bloom_w, 3, radius, tmp);
         for (int x = 0; x < bloom_w; x++)
-            for (int pass = 0; pass < 2; pass++) box_pass(plane + (size_t)x * 3 + ch, bloom_h, bloom_w * 3, radius);
+            for (int pass = 0; pass < 2; pass++)
+                box_pass(plane + (size_t)x * 3 + ch, bloom_h, bloom_w * 3, radius, tmp);
     }
+}
+
+void blur_bloom(float *plane, int radius) { blur_plane(plane, radius, bloom_tmp); }
+
+/* A job of the pool: one plane blurred with its own line of scratch. */
+struct plane_blur {
+    float *plane;
+    int radius;
+    float *tmp;
+};
+
+static int blur_job(void *data)
+{
+    const plane_blur *b = (const plane_blur *)data;
+    blur_plane(b->plane, b->radius, b->tmp);
+    return 0;
 }
 
 /* Grid planes for gw x gh cells of size d; false (and no grid) on failure. */
@@ -71,7 +93,8 @@ static bool grid_for(int gw, int gh, int d)
     std::free(bloom);
     std::free(bloom_tmp);
     bloom = static_cast<float *>(std::malloc((size_t)gw * gh * 6 * sizeof(float)));
-    bloom_tmp = static_cast<float *>(std::malloc((size_t)std::max(gw, gh) * sizeof(float)));
+    bloom_tmp_line = std::max(gw, gh);
+    bloom_tmp = static_cast<float *>(std::malloc((size_t)bloom_tmp_line * 2 * sizeof(float)));
     if (!bloom || !bloom_tmp) {
         std::free(bloom);
         std::free(bloom_tmp);
@@ -151,12 +174,21 @@ int ensure_bloom(const uint32_t *pixels, int w, int h, int stride, const look_pa
     bloom_sampling job = {pixels, w, h, stride, d, d < 6 ? 1 : d / 3, level == 1 ? 0.8f : 0.74f, through_light};
     if (unit[255] == 0.0f)
         for (int i = 0; i < 256; i++) unit[i] = (float)i / 255.0f;
-    hd_rows(sample_cells, &job, gh);
+    /* Rows of cells one at a time: a picture has only about 80. */
+    band_job rows = {sample_cells, &job, gh, 1, {0}};
+    hd_bands(&rows);
     const size_t floats = (size_t)gw * gh * 3;
     float *second = bloom + floats;
     std::memcpy(second, bloom, floats * sizeof(float));
-    blur_bloom(bloom, 1);
-    blur_bloom(second, 5);
+    /* The tight and the wide blur side by side. */
+    plane_blur blurs[2] = {{bloom, 1, bloom_tmp}, {second, 5, bloom_tmp + bloom_tmp_line}};
+    const hd_job jobs[2] = {{blur_job, &blurs[0]}, {blur_job, &blurs[1]}};
+    if (hd_pool_workers() > 1) {
+        run_jobs(jobs, 2);
+    } else {
+        blur_job(&blurs[0]);
+        blur_job(&blurs[1]);
+    }
     for (size_t k = 0; k < floats; k++) bloom[k] = bloom[k] * 0.6f + second[k] * 1.1f;
 
     light_k = level == 1 ? 0.45f : 0.75f;
