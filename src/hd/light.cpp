@@ -2,8 +2,8 @@
 ** Dynamic light: source finding on the captured frame, the cell grid and
 ** its blurs, the per-pixel factors, and the banded multiply of the HD
 ** picture. The factors are made once per emulated frame, level and frame
-** size: the scene scan and the factor rows on the job pool, the sprites,
-** the grids and their blurs on the main thread.
+** size: the scene scan, the two blurs side by side, the light per cell and
+** the factor rows on the job pool, the sprites on the main thread.
 */
 #include "light.h"
 
@@ -24,7 +24,6 @@ typedef float cell_grid[CELLS_H][CELLS_W][3];
 
 static cell_grid src_grid, tight, wide, grid_k;
 static uint8_t keep[HD_ROWS][HD_COLS];
-static float tmp[CELLS_W][3];
 static uint16_t factor[HD_ROWS][HD_COLS][3];
 /* The brightness term of every other pixel of every other row, and
 ** whether it counts (window pixels do not), by 1x position / 2. */
@@ -94,6 +93,7 @@ static void channels(uint16_t color, float *r, float *g, float *b)
 static void box_cells(float *first, int n, int step, int r)
 {
     const float scale = 1.0f / (float)(2 * r + 1);
+    float tmp[CELLS_W][3];
     float sum[3] = {0.0f, 0.0f, 0.0f};
     for (int k = -r; k <= r; k++)
         for (int c = 0; c < 3; c++) sum[c] += first[(size_t)std::clamp(k, 0, n - 1) * step * 3 + c];
@@ -192,6 +192,38 @@ static void scan_rows(void *data, int first_row, int end_row)
     }
 }
 
+/* A job of the pool: one grid blurred. */
+struct grid_blur {
+    float *grid;
+    int cells_w, cells_h, radius;
+};
+
+static int blur_job(void *data)
+{
+    const grid_blur *b = (const grid_blur *)data;
+    blur(b->grid, b->cells_w, b->cells_h, b->radius);
+    return 0;
+}
+
+/* The light of the blurred grids per cell: the record and the band
+** callback over rows of cells. */
+struct gain_job {
+    int gw, level;
+    float ambient;
+};
+
+static void gain_rows(void *data, int first_row, int end_row)
+{
+    const gain_job *j = (const gain_job *)data;
+    const int level = j->level;
+    for (int y = first_row; y < end_row; y++)
+        for (int x = 0; x < j->gw; x++)
+            for (int c = 0; c < 3; c++)
+                grid_k[y][x][c] =
+                    (1.0f - std::exp(-(0.5f * tight[y][x][c] + wide[y][x][c]) * GAIN[level])) * AMOUNT[level] +
+                    j->ambient;
+}
+
 /* The factor rows' record: the cell grid's size. */
 struct factor_job {
     int fw, gw, gh;
@@ -243,17 +275,19 @@ static void build_factors(int level, int fw, int fh)
             for (int c = 0; c < 3; c++) src_grid[y][x][c] *= 1.0f / 16.0f;
     std::memcpy(tight, src_grid, sizeof tight);
     std::memcpy(wide, src_grid, sizeof wide);
-    blur(&tight[0][0][0], gw, gh, 2);
-    blur(&wide[0][0][0], gw, gh, 7);
+    /* The tight and the wide blur side by side. */
+    grid_blur blurs[2] = {{&tight[0][0][0], gw, gh, 2}, {&wide[0][0][0], gw, gh, 7}};
+    const hd_job jobs[2] = {{blur_job, &blurs[0]}, {blur_job, &blurs[1]}};
+    if (hd_pool_workers() > 1) {
+        run_jobs(jobs, 2);
+    } else {
+        blur_job(&blurs[0]);
+        blur_job(&blurs[1]);
+    }
 
     float dark = samples ? (float)((0.42 - brightness / samples) / 0.22) : -2.6363637f;
-    const float ambient = 1.0f - std::clamp(dark, 0.0f, 1.0f) * DARKEN[level];
-    for (int y = 0; y < gh; y++)
-        for (int x = 0; x < gw; x++)
-            for (int c = 0; c < 3; c++)
-                grid_k[y][x][c] =
-                    (1.0f - std::exp(-(0.5f * tight[y][x][c] + wide[y][x][c]) * GAIN[level])) * AMOUNT[level] +
-                    ambient;
+    gain_job gj = {gw, level, 1.0f - std::clamp(dark, 0.0f, 1.0f) * DARKEN[level]};
+    hd_rows(gain_rows, &gj, gh);
 
     for (int x = 0; x < fw; x++) {
         float u = ((float)x + 0.5f) * 0.25f - 0.5f, i = std::floor(u);
