@@ -257,15 +257,6 @@ struct dot_item {
     uint8_t red, green, blue, additive;
 };
 
-/* What the bands draw into, and how many dots and strips there are
-** (0 strips: every band looks at every dot). */
-struct particle_job {
-    uint32_t *pixels;
-    int width, height;
-    int ndots;
-    int strips;
-};
-
 /* The dots of all particles in drawing order (a ring is 24), and per strip
 ** of 8 picture rows the dots that reach it, in the same order: built by
 ** fx_draw before the bands start, only read by them. The lists grow on
@@ -493,7 +484,7 @@ bool sort_into_strips(int ndots, int height, int strips)
     return true;
 }
 
-inline void draw_dot(const particle_job &j, const dot_item &d, int y0, int y1)
+inline void draw_dot(const fx_drawing &j, const dot_item &d, int y0, int y1)
 {
     dot(j.pixels, j.width, y0, y1, d.cx, d.cy, d.r, d.red, d.green, d.blue, d.alpha, d.additive);
 }
@@ -502,7 +493,7 @@ inline void draw_dot(const particle_job &j, const dot_item &d, int y0, int y1)
 
 void particle_band(void *job, int y0, int y1)
 {
-    const particle_job &j = *static_cast<const particle_job *>(job);
+    const fx_drawing &j = *static_cast<const fx_drawing *>(job);
     if (!j.strips) {
         for (int i = 0; i < j.ndots; i++) draw_dot(j, dots[i], y0, y1);
         return;
@@ -514,13 +505,19 @@ void particle_band(void *job, int y0, int y1)
     }
 }
 
-void fx_draw(uint32_t *pixels, int width, int height, const look_params *look)
+bool fx_prepare(fx_drawing *d, uint32_t *pixels, int width, int height, const look_params *look)
 {
-    if (!pixels || !look || !look->in_game || fx.nparts == 0 || width <= 0 || height <= 0) return;
+    if (!pixels || !look || !look->in_game || fx.nparts == 0 || width <= 0 || height <= 0) return false;
     float s = (float)(look->scale < 1 ? 1 : look->scale);
     int n = 0;
     for (int i = 0; i < fx.nparts; i++) n = add_dots(fx.parts[i], s, look->cam_x, look->cam_y, n);
     int strips = (height + STRIP - 1) / STRIP;
-    particle_job job = {pixels, width, height, n, sort_into_strips(n, height, strips) ? strips : 0};
-    hd_rows(particle_band, &job, height);
+    *d = {pixels, width, height, n, sort_into_strips(n, height, strips) ? strips : 0};
+    return true;
+}
+
+void fx_draw(uint32_t *pixels, int width, int height, const look_params *look)
+{
+    fx_drawing d;
+    if (fx_prepare(&d, pixels, width, height, look)) hd_rows(particle_band, &d, height);
 }

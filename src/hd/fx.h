@@ -75,8 +75,23 @@ void fx_game_frame(hd_source_frame *frame, int in_game, float cam_x, float cam_y
 ** Main thread; the rows run on the job pool. */
 void fx_draw(uint32_t *pixels, int width, int height, const look_params *look);
 
-/* The band callback of fx_draw: every particle, in order, clipped to rows
-** first_row .. end_row - 1. */
+/* A drawing made ready by fx_prepare for the bands: the picture, and how
+** many dots and strips of rows there are (0 strips: every band looks at
+** every dot). */
+struct fx_drawing {
+    uint32_t *pixels;
+    int width, height;
+    int ndots;
+    int strips;
+};
+
+/* The first half of fx_draw: the dots of every particle for the picture,
+** sorted into strips of rows, into *d; false when there is nothing to
+** draw. Main thread, before the bands that call particle_band. */
+bool fx_prepare(fx_drawing *d, uint32_t *pixels, int width, int height, const look_params *look);
+
+/* The band callback of fx_draw over an fx_drawing: every particle, in
+** order, clipped to rows first_row .. end_row - 1. */
 void particle_band(void *job, int first_row, int end_row);
 
 /* One soft round dot of radius r (output pixels) centred at (cx, cy),

@@ -2,8 +2,9 @@
 ** The CPU finishing pass: decides what is on, builds the tables the bands
 ** read, and runs the grade, bloom and sharpening as one merged banded pass
 ** or as two separate ones, with the overlay drawn in the order each path
-** puts it. The merged pass lights each row as it reads it; the other paths
-** read the lit copy of the light pass.
+** puts it. The merged pass lights each row as it reads it and draws the
+** particles into its rows once they are sharpened; the other paths read
+** the lit copy of the light pass.
 */
 #include "hd_post.h"
 
@@ -33,12 +34,13 @@ static thread_local uint32_t *scratch, *lit_row;
 static thread_local size_t scratch_cap, lit_row_cap;
 
 /* The record the merged bands read: the grade job, the sharpening peak,
-** whether the rows are lit as they are read and whether a band went
-** without scratch. */
+** whether the rows are lit as they are read, the particles to draw (or
+** null) and whether a band went without scratch. */
 struct merged_job {
     post_job post;
     float peak;
     bool light;
+    fx_drawing *particles;
     SDL_atomic_t starved;
 };
 
@@ -89,6 +91,7 @@ void merged_part(void *job, int first_row, int end_row)
     }
     sharpen_job s = {scratch, m->post.dst, j.width, j.height, j.width, first_row, end_row, m->peak, first, 0};
     sharpen_rows(&s);
+    if (m->particles) particle_band(m->particles, first_row, end_row);
 }
 
 static void draw_overlay(uint32_t *pixels, int w, int h, const look_params *look)
@@ -142,6 +145,9 @@ uint32_t *hd_post(uint32_t *pixels, int w, int h, int stride, const look_params 
         m.post = job;
         m.peak = hd_sharpen_peak(look->sharpen);
         m.light = light_inline;
+        /* The particles go into each band's rows; the combat overlay after all. */
+        fx_drawing particles;
+        m.particles = overlay && fx_prepare(&particles, post_out, w, h, look) ? &particles : nullptr;
         SDL_AtomicSet(&m.starved, 0);
         sharpen_tables(m.peak);
         band_job bands;
@@ -151,7 +157,7 @@ uint32_t *hd_post(uint32_t *pixels, int w, int h, int stride, const look_params 
         bands.band = 32;
         hd_bands(&bands);
         if (!SDL_AtomicGet(&m.starved)) {
-            if (overlay) draw_overlay(post_out, w, h, look);
+            if (overlay && hd_overlay_hooks.draw) hd_overlay_hooks.draw(post_out, w, h, look);
             return post_out;
         }
         /* A band had no scratch: this picture takes the separate passes. */

@@ -1,6 +1,7 @@
 // The finishing pass: which picture it returns, the order of the overlay on
-// each path, the merged pass's fallback without scratch, and the bit-exact
-// agreement of merged and separate passes and of AVX2 and scalar loops.
+// each path, the particles drawn inside the merged bands, the merged pass's
+// fallback without scratch, and the bit-exact agreement of merged and
+// separate passes and of AVX2 and scalar loops.
 #include "pictures.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +160,30 @@ look_params loop_look(int i)
     l.hdr_look = set[i][1];
     l.sharpen = set[i][2];
     return l;
+}
+
+TEST_F(Finish, MergedBandsDrawTheParticlesIntoTheirRowsAsAPassAfterThemWould)
+{
+    const int w = 301, h = 97;
+    picture p = make_picture(PIC_REAL, w, h, 3);
+    fx_clear();
+    for (int i = 0; i < 300; i++) fx_spawn(i % 7, (float)(i * 37 % (w + 20)) - 10, (float)(i * 53 % (h + 20)) - 10);
+    look_params l = loop_look(0);
+    l.in_game = 1;
+    hd_merged = 1;
+    for (int pool : {1, 15}) {
+        hd_pool_set_size(pool);
+        /* The merged pass without overlay, then the particles and the marker. */
+        probe.active = false;
+        std::vector<uint32_t> want = copy_picture(hd_post(p.data(), w, h, p.stride, &l), w, h, w);
+        fx_draw(want.data(), w, h, &l);
+        probe_draw(want.data(), w, h, &l);
+        probe.active = true;
+        l.elements = 1;
+        EXPECT_TRUE(same_picture(hd_post(p.data(), w, h, p.stride, &l), w, want.data(), w, w, h)) << pool;
+        l.elements = 0;
+    }
+    fx_clear();
 }
 
 TEST_F(Finish, MergedEqualsSeparateAndAvx2EqualsScalar)
