@@ -17,6 +17,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -168,6 +169,13 @@ void scale_sprites(int s, bool texels)
     if (words <= POOL_WORDS) {
         scale_band(&work, 0, work.count);
     } else {
+        /* The largest first, so that no thread is left with a big one at the end. */
+        auto area = [](int i) {
+            int sw = 0, sh = 0;
+            sprite_size(hd_frame.sprite[i], &sw, &sh);
+            return sw * sh;
+        };
+        std::stable_sort(work.list, work.list + work.count, [&](int a, int b) { return area(a) > area(b); });
         band_job job = {scale_band, &work, work.count, 1, {0}};
         hd_bands(&job);
     }
