@@ -415,19 +415,75 @@ void compose_rows(int scale, const uint32_t *sprites, const int *dx_a, const int
     hd_rows(compose_part, &r, hd_h);
 }
 
+namespace {
+
+/* A still picture composed band by band right behind the last scaling
+** stage, so the rows are read while they are still in the thread's cache. */
+struct scale_and_compose {
+    const scale_stage *last;
+    int factor;
+    compose_record record;
+};
+
+void scale_and_compose_band(void *data, int first, int end)
+{
+    const scale_and_compose &j = *static_cast<const scale_and_compose *>(data);
+    for (int layer = 0; layer < 3; layer++) scale_stage_rows(j.last, layer, first, end);
+    compose_part(const_cast<compose_record *>(&j.record), first * j.factor, end * j.factor);
+}
+
+/* Scales the three layers and composes the still picture in one banded
+** run; false (nothing done) when the plane cache holds this frame or the
+** picture needs more than its own rows of each layer (water, texels). */
+bool scale_and_compose_still(int scale)
+{
+    bool cached = hd_buf.scaled_gen == hd_serial && hd_buf.scaled_scale == scale && hd_buf.scaled_with == hd_scaler;
+    if (cached || hd_water || hd_texpack) return false;
+    const uint32_t *const src[3] = {&hd_frame.a[0][0], &hd_frame.b[0][0], &hd_frame.s[0][0]};
+    frame_plan plan;
+    uint64_t t0 = SDL_GetPerformanceCounter();
+    bool staged = scale_frame_plan(src, HD_COLS, hd_frame.width, hd_frame.height, scale, hd_buf.scaled, hd_buf.temp,
+                                   3, &plan);
+    hd_buf.scaled_gen = hd_serial;
+    hd_buf.scaled_scale = scale;
+    hd_buf.scaled_with = hd_scaler;
+    hd_buf.sprites_left_out = false;
+    hd_ms[0] = ms_since(t0);
+    uint64_t t1 = SDL_GetPerformanceCounter();
+    if (!staged) {
+        compose_rows(scale, hd_buf.scaled[2], nullptr, nullptr, nullptr, nullptr);
+    } else {
+        mark_captured_sprites(scale);
+        scale_and_compose j = {&plan.last, scale_stage_factor(&plan.last),
+                               {scale, hd_buf.scaled[2], nullptr, nullptr, nullptr, nullptr, nullptr, false,
+                                &hd_sprite_marks, nullptr}};
+        band_job job;
+        job.callback = scale_and_compose_band;
+        job.data = &j;
+        job.rows = plan.last.h;
+        job.band = 4;
+        hd_bands(&job);
+    }
+    hd_ms[3] = ms_since(t1);
+    return true;
+}
+
+} // namespace
+
 bool hd_compose(int scale)
 {
     scale = hd_clamp_scale(scale);
     /* The colour table is read by every band; it changes only here, before they start. */
     vdp_color_refresh();
     if (!ensure(scale)) return false;
+    sprite_back = hd_cam_dx = hd_cam_dy = 0;
+    hd_ms[1] = hd_ms[2] = 0;
+    if (scale_and_compose_still(scale)) return true;
     uint64_t t0 = SDL_GetPerformanceCounter();
     scale_planes(scale);
     hd_ms[0] = ms_since(t0);
-    sprite_back = hd_cam_dx = hd_cam_dy = 0;
     uint64_t t1 = SDL_GetPerformanceCounter();
     compose_rows(scale, hd_buf.scaled[2], nullptr, nullptr, nullptr, nullptr);
-    hd_ms[1] = hd_ms[2] = 0;
     hd_ms[3] = ms_since(t1);
     return true;
 }

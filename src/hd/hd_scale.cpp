@@ -327,6 +327,12 @@ int xbr_job_run(void *job)
 
 namespace {
 
+/* The factor by which a stage of this kind enlarges. */
+int stage_factor(const scale_stage &st)
+{
+    return st.kind == SCALE_STAGE_2X ? 2 : st.kind == SCALE_STAGE_3X ? 3 : st.s;
+}
+
 /* Rows first .. end - 1 of the stage's three layers taken one after the
 ** other (row r is row r mod h of layer r / h). */
 void stage_rows(void *data, int first, int end)
@@ -336,23 +342,35 @@ void stage_rows(void *data, int first, int end)
     while (first < end) {
         int layer = first / h, y0 = first % h;
         int y1 = end - layer * h < h ? end - layer * h : h;
-        int f = st.guard_factor > 0 ? st.guard_factor : 1;
-        dither_guard g = {st.guard_src[layer], st.guard_stride, st.w / f, st.h / f, f,
-                          st.guard_map ? st.guard_map[layer] : nullptr};
-        const uint32_t *src = st.src[layer];
-        uint32_t *dst = st.dst ? st.dst[layer] : nullptr;
-        switch (st.kind) {
-        case SCALE_STAGE_2X: scale2x_rows(src, st.stride, st.w, h, dst, y0, y1, &g); break;
-        case SCALE_STAGE_3X: scale3x_rows(src, st.stride, st.w, h, dst, y0, y1, &g); break;
-        case SCALE_STAGE_SHARP: sharp_rows(src, st.stride, st.w, st.s, dst, y0, y1); break;
-        case SCALE_STAGE_GUARD: dither_map(&g, st.maps[layer], y0, y1); break;
-        default: xbr_rows(src, st.stride, st.w, h, st.s, dst, y0, y1, &g); break;
-        }
+        scale_stage_rows(&st, layer, y0, y1);
         first = layer * h + y1;
     }
 }
 
+/* The guard's answers for the 1x layers of the frame being scaled, asked
+** by every stage of its plan. */
+uint8_t guard_maps[3][HD_GUARD_MAP_SIZE];
+
 } // namespace
+
+void scale_stage_rows(const scale_stage *stage, int layer, int y0, int y1)
+{
+    const scale_stage &st = *stage;
+    int f = st.guard_factor > 0 ? st.guard_factor : 1;
+    dither_guard g = {st.guard_src[layer], st.guard_stride, st.w / f, st.h / f, f,
+                      st.guard_map ? st.guard_map[layer] : nullptr};
+    const uint32_t *src = st.src[layer];
+    uint32_t *dst = st.dst ? st.dst[layer] : nullptr;
+    switch (st.kind) {
+    case SCALE_STAGE_2X: scale2x_rows(src, st.stride, st.w, st.h, dst, y0, y1, &g); break;
+    case SCALE_STAGE_3X: scale3x_rows(src, st.stride, st.w, st.h, dst, y0, y1, &g); break;
+    case SCALE_STAGE_SHARP: sharp_rows(src, st.stride, st.w, st.s, dst, y0, y1); break;
+    case SCALE_STAGE_GUARD: dither_map(&g, st.maps[layer], y0, y1); break;
+    default: xbr_rows(src, st.stride, st.w, st.h, st.s, dst, y0, y1, &g); break;
+    }
+}
+
+int scale_stage_factor(const scale_stage *stage) { return stage_factor(*stage); }
 
 void scale_layers(const scale_stage *stage)
 {
@@ -374,46 +392,60 @@ void xbr_pass(const uint32_t *const sources[3], int stride, int w, int h, int s,
     scale_layers(&st);
 }
 
-void scale_frame_layers(const uint32_t *const src[3], int stride, int w, int h, int s, uint32_t *const dst[3],
-                        uint32_t *const tmp[3], int layers)
+bool scale_frame_plan(const uint32_t *const src[3], int stride, int w, int h, int s, uint32_t *const dst[3],
+                      uint32_t *const tmp[3], int layers, frame_plan *plan)
 {
     layers = clampi(layers, 1, 3);
     s = clampi(s, 1, 6);
     if (s == 5) s = 6;
-    const uint32_t *mid[3] = {};
-    for (int i = 0; i < layers; i++) mid[i] = tmp[i];
-    /* The guard's answers for the 1x layers, asked by every stage. */
-    static uint8_t maps[3][HD_GUARD_MAP_SIZE];
-    uint8_t *const map_rows[3] = {maps[0], maps[1], maps[2]};
-    const uint8_t *const map_of[3] = {maps[0], maps[1], maps[2]};
-    bool mapped = (size_t)w * (size_t)h <= HD_GUARD_MAP_SIZE && s > 1 && hd_scaler != HD_SCALER_SHARP;
+    if (s == 1) {
+        for (int i = 0; i < layers; i++) copy_rows(src[i], stride, w, h, dst[i]);
+        return false;
+    }
+    for (int i = 0; i < 3; i++) {
+        bool used = i < layers; /* the callers' arrays hold `layers` entries */
+        plan->src[i] = used ? src[i] : nullptr;
+        plan->mid[i] = used ? tmp[i] : nullptr;
+        plan->dst[i] = used ? dst[i] : nullptr;
+        plan->maps[i] = guard_maps[i];
+        plan->map_of[i] = guard_maps[i];
+    }
+    bool mapped = (size_t)w * (size_t)h <= HD_GUARD_MAP_SIZE && hd_scaler != HD_SCALER_SHARP;
     if (mapped) {
-        scale_stage st = {SCALE_STAGE_GUARD, 1, src, stride, w, h, nullptr, src, stride, 1, nullptr, map_rows, layers};
+        scale_stage st = {SCALE_STAGE_GUARD, 1, plan->src, stride, w, h, nullptr, plan->src, stride, 1, nullptr,
+                          plan->maps, layers};
         scale_layers(&st);
     }
     auto stage = [&](int kind, int factor, const uint32_t *const *from, int from_stride, int fw, int fh,
                      uint32_t *const *to, int guard) {
-        scale_stage st = {kind, factor, from, from_stride, fw, fh, to, src, stride, guard,
-                          mapped ? map_of : nullptr, nullptr, layers};
-        scale_layers(&st);
+        return scale_stage{kind, factor, from, from_stride, fw, fh, to, plan->src, stride, guard,
+                           mapped ? plan->map_of : nullptr, nullptr, layers};
     };
-    if (s == 1) {
-        for (int i = 0; i < layers; i++) copy_rows(src[i], stride, w, h, dst[i]);
-    } else if (hd_scaler == HD_SCALER_SHARP) {
-        stage(SCALE_STAGE_SHARP, s, src, stride, w, h, dst, 1);
+    if (hd_scaler == HD_SCALER_SHARP) {
+        plan->last = stage(SCALE_STAGE_SHARP, s, plan->src, stride, w, h, plan->dst, 1);
     } else if (hd_scaler == HD_SCALER_SMOOTH) {
         if (s == 6) {
-            stage(SCALE_STAGE_XBR, 3, src, stride, w, h, tmp, 1);
-            stage(SCALE_STAGE_XBR, 2, mid, 3 * w, 3 * w, 3 * h, dst, 3);
+            scale_stage first = stage(SCALE_STAGE_XBR, 3, plan->src, stride, w, h, tmp, 1);
+            scale_layers(&first);
+            plan->last = stage(SCALE_STAGE_XBR, 2, plan->mid, 3 * w, 3 * w, 3 * h, plan->dst, 3);
         } else {
-            stage(SCALE_STAGE_XBR, s, src, stride, w, h, dst, 1);
+            plan->last = stage(SCALE_STAGE_XBR, s, plan->src, stride, w, h, plan->dst, 1);
         }
     } else if (s == 2 || s == 3) {
-        stage(s == 2 ? SCALE_STAGE_2X : SCALE_STAGE_3X, s, src, stride, w, h, dst, 1);
+        plan->last = stage(s == 2 ? SCALE_STAGE_2X : SCALE_STAGE_3X, s, plan->src, stride, w, h, plan->dst, 1);
     } else {
         /* 4x: 2x twice; 6x: 3x, then 2x. */
-        int first = s == 4 ? 2 : 3;
-        stage(first == 2 ? SCALE_STAGE_2X : SCALE_STAGE_3X, first, src, stride, w, h, tmp, 1);
-        stage(SCALE_STAGE_2X, 2, mid, first * w, first * w, first * h, dst, first);
+        int f = s == 4 ? 2 : 3;
+        scale_stage first = stage(f == 2 ? SCALE_STAGE_2X : SCALE_STAGE_3X, f, plan->src, stride, w, h, tmp, 1);
+        scale_layers(&first);
+        plan->last = stage(SCALE_STAGE_2X, 2, plan->mid, f * w, f * w, f * h, plan->dst, f);
     }
+    return true;
+}
+
+void scale_frame_layers(const uint32_t *const src[3], int stride, int w, int h, int s, uint32_t *const dst[3],
+                        uint32_t *const tmp[3], int layers)
+{
+    frame_plan plan;
+    if (scale_frame_plan(src, stride, w, h, s, dst, tmp, layers, &plan)) scale_layers(&plan.last);
 }

@@ -74,6 +74,10 @@ struct scale_stage {
     int layers;                      /* how many layers the arrays hold, 1..3 */
 };
 void scale_layers(const scale_stage *stage);
+/* Source rows y0 .. y1 - 1 of one layer of a stage, on the calling thread. */
+void scale_stage_rows(const scale_stage *stage, int layer, int y0, int y1);
+/* The factor by which the stage enlarges (output rows per source row). */
+int scale_stage_factor(const scale_stage *stage);
 
 /* xBR by s of the three layers of a frame on the job pool (a stage of
 ** scale_layers). */
@@ -85,6 +89,24 @@ void xbr_pass(const uint32_t *const sources[3], int stride, int w, int h, int s,
 ** (3w x 3h each). */
 void scale_frame_layers(const uint32_t *const src[3], int stride, int w, int h, int s, uint32_t *const dst[3],
                         uint32_t *const tmp[3], int layers = 3);
+
+/* A frame's plan with its last stage left to the caller, who may run it
+** band by band next to work that reads its rows. The arrays the stage
+** points into live here, so a plan is used where it was filled, never
+** copied; the guard maps are shared by every plan, so a plan holds only
+** until the next one is made. */
+struct frame_plan {
+    const uint32_t *src[3], *mid[3];
+    uint32_t *dst[3];
+    uint8_t *maps[3];
+    const uint8_t *map_of[3];
+    scale_stage last;
+};
+/* As scale_frame_layers, but runs every stage but the last and returns
+** true with the last in plan->last; at scale 1 the layers are copied and
+** it returns false (nothing left to run). */
+bool scale_frame_plan(const uint32_t *const src[3], int stride, int w, int h, int s, uint32_t *const dst[3],
+                      uint32_t *const tmp[3], int layers, frame_plan *plan);
 
 /* Job records for the pool: one image through scale_any, one row range
 ** through xbr_rows. */

@@ -73,6 +73,42 @@ TEST(Compose, PoolsOfOneAndFifteenGiveTheSamePicture)
     hd_test_unhook();
 }
 
+/* A new frame's still picture is composed right behind the last scaling
+** stage; the same frame again composes from the cached layers, which must
+** hold what the plan scales on its own. */
+TEST(Compose, StillPictureBehindTheScalerEqualsTheCachedLayers)
+{
+    ASSERT_TRUE(hd_test_boot(40));
+    for (int f = 0; f < 90; f++) run_frame();
+    const uint32_t *const src[3] = {&hd_frame.a[0][0], &hd_frame.b[0][0], &hd_frame.s[0][0]};
+    for (int pool : {1, 15})
+        for (int scaler : {HD_SCALER_EDGE, HD_SCALER_SMOOTH, HD_SCALER_SHARP})
+            for (int scale : {2, 3, 4, 6}) {
+                hd_pool_set_size(pool);
+                hd_scaler = scaler;
+                hd_serial++;
+                ASSERT_TRUE(hd_compose(scale));
+                std::vector<uint32_t> first(hd_px, hd_px + (size_t)hd_w * hd_h);
+                ASSERT_TRUE(hd_compose(scale));
+                EXPECT_TRUE(std::memcmp(first.data(), hd_px, first.size() * 4) == 0)
+                    << "pool " << pool << " scaler " << scaler << " scale " << scale;
+                std::vector<uint32_t> want[3], mid[3];
+                uint32_t *dst[3], *tmp[3];
+                for (int i = 0; i < 3; i++) {
+                    want[i].assign(first.size(), 0);
+                    mid[i].assign(first.size(), 0);
+                    dst[i] = want[i].data();
+                    tmp[i] = mid[i].data();
+                }
+                scale_frame_layers(src, HD_COLS, hd_frame.width, hd_frame.height, scale, dst, tmp);
+                for (int i = 0; i < 3; i++)
+                    EXPECT_TRUE(std::memcmp(want[i].data(), hd_buf.scaled[i], first.size() * 4) == 0)
+                        << "layer " << i << " pool " << pool << " scaler " << scaler << " scale " << scale;
+            }
+    hd_pool_set_size(hd_pool_workers());
+    hd_test_unhook();
+}
+
 /* A small capture filled by hand: width x height, every line drawn. */
 void small_frame(int width, int height, int extra)
 {
