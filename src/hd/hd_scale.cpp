@@ -232,11 +232,13 @@ inline void put_corner(uint32_t *blk, size_t ow, int s, int how, uint32_t n)
     }
 }
 
-} // namespace
-
-void xbr_rows(const uint32_t *src, int stride, int w, int h, int s, uint32_t *dst, int first_row,
-              int end_row, const dither_guard *guard)
+/* xbr_rows with the factor fixed at compile time (S), or taken from
+** s_given when S is 0. */
+template <int S>
+void xbr_rows_of(const uint32_t *src, int stride, int w, int h, int s_given, uint32_t *dst, int first_row,
+                 int end_row, const dither_guard *guard)
 {
+    const int s = S ? S : s_given;
     const size_t ow = (size_t)w * s;
     for (int y = first_row; y < end_row; y++) {
         const uint32_t *r[5];
@@ -269,6 +271,21 @@ void xbr_rows(const uint32_t *src, int stride, int w, int h, int s, uint32_t *ds
             put_corner<-1, 1>(blk, ow, s, h2, n2);
             put_corner<1, 1>(blk, ow, s, h3, n3);
         }
+    }
+}
+
+} // namespace
+
+void xbr_rows(const uint32_t *src, int stride, int w, int h, int s, uint32_t *dst, int first_row,
+              int end_row, const dither_guard *guard)
+{
+    /* The factors the plans use get their own loops, with the block
+    ** arithmetic folded. */
+    switch (s) {
+    case 2: xbr_rows_of<2>(src, stride, w, h, s, dst, first_row, end_row, guard); break;
+    case 3: xbr_rows_of<3>(src, stride, w, h, s, dst, first_row, end_row, guard); break;
+    case 4: xbr_rows_of<4>(src, stride, w, h, s, dst, first_row, end_row, guard); break;
+    default: xbr_rows_of<0>(src, stride, w, h, s, dst, first_row, end_row, guard); break;
     }
 }
 
