@@ -183,12 +183,7 @@ int ensure_bloom(const uint32_t *pixels, int w, int h, int stride, const look_pa
     /* The tight and the wide blur side by side. */
     plane_blur blurs[2] = {{bloom, 1, bloom_tmp}, {second, 5, bloom_tmp + bloom_tmp_line}};
     const hd_job jobs[2] = {{blur_job, &blurs[0]}, {blur_job, &blurs[1]}};
-    if (hd_pool_workers() > 1) {
-        run_jobs(jobs, 2);
-    } else {
-        blur_job(&blurs[0]);
-        blur_job(&blurs[1]);
-    }
+    hd_jobs(jobs, 2);
     for (size_t k = 0; k < floats; k++) bloom[k] = bloom[k] * 0.6f + second[k] * 1.1f;
 
     light_k = level == 1 ? 0.45f : 0.75f;

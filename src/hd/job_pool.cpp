@@ -83,6 +83,15 @@ void run_jobs(const hd_job *jobs, int n)
     for (int k = 0; k < posted; k++) SDL_SemWait(pool_done);
 }
 
+void hd_jobs(const hd_job *jobs, int n)
+{
+    if (hd_pool_workers() > 1) {
+        run_jobs(jobs, n);
+        return;
+    }
+    for (int j = 0; j < n; j++) jobs[j].fn(jobs[j].arg);
+}
+
 int band_worker(void *job)
 {
     band_job *b = (band_job *)job;

@@ -45,6 +45,10 @@ void hd_pool_set_size(int n);
 ** semaphore or thread cannot be made the jobs still all run, on the caller. */
 void run_jobs(const hd_job *jobs, int n);
 
+/* run_jobs on a pool of more than one worker; one after another on the
+** caller when workers.n is 1. */
+void hd_jobs(const hd_job *jobs, int n);
+
 /* Job body of a banded run: claims bands until the rows are used up. */
 int band_worker(void *job);
 

@@ -278,12 +278,7 @@ static void build_factors(int level, int fw, int fh)
     /* The tight and the wide blur side by side. */
     grid_blur blurs[2] = {{&tight[0][0][0], gw, gh, 2}, {&wide[0][0][0], gw, gh, 7}};
     const hd_job jobs[2] = {{blur_job, &blurs[0]}, {blur_job, &blurs[1]}};
-    if (hd_pool_workers() > 1) {
-        run_jobs(jobs, 2);
-    } else {
-        blur_job(&blurs[0]);
-        blur_job(&blurs[1]);
-    }
+    hd_jobs(jobs, 2);
 
     float dark = samples ? (float)((0.42 - brightness / samples) / 0.22) : -2.6363637f;
     gain_job gj = {gw, level, 1.0f - std::clamp(dark, 0.0f, 1.0f) * DARKEN[level]};
