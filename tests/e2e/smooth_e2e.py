@@ -94,7 +94,7 @@ def case_window():
         with open(p.path("settings.ini"), "w") as f:
             f.write("smooth_motion=1\nwater=1\ninternal_scale=3\nshow_launcher=0\n")
         env = dict(os.environ, SDL_AUDIODRIVER="dummy")
-        cmd = [p.exe, CART, "--window-test", "4", "w.png"]
+        cmd = [p.exe, CART, "--window-test", "6", "w.png"]
         press = have_xvfb("xdotool")
         if press:
             # The test's window stays hidden: C goes to it as a sent event, and
@@ -109,9 +109,11 @@ def case_window():
                     time.sleep(0.1)
                 time.sleep(0.5)
                 # The window as it is now (its set-up may have replaced the first one).
+                # The game reads the key's state once a frame: C is held long
+                # enough for a frame of a busy machine to see it.
                 for wid, _ in windows(env)[:1]:
                     xdo(env, "keydown", "--window", wid, "c")
-                    time.sleep(0.3)
+                    time.sleep(1.5)
                     xdo(env, "keyup", "--window", wid, "c")
                 try:
                     out, err = game.communicate(timeout=120)
