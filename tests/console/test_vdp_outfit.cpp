@@ -1,6 +1,7 @@
 // Hero outfit recolouring: the colour formulas by worked examples, and the
 // line renderer's hero box, zones, marks and the hero picture it keeps.
 #include "vdp.h"
+#include "vram_poke.h"
 #include "owner_knobs.h"
 
 #include <gtest/gtest.h>
@@ -20,20 +21,9 @@ uint32_t plain(uint16_t c)
            LEVEL_NORMAL[(c >> 9) & 7];
 }
 
-void put16(uint32_t a, uint16_t v)
-{
-    vdp.vram[a & 0xFFFF] = (uint8_t)(v >> 8);
-    vdp.vram[(a + 1) & 0xFFFF] = (uint8_t)v;
-}
-
 void set_sprite(int n, int x, int y, int size, int link, uint16_t attr)
 {
-    uint32_t e = SPRITES + (uint32_t)n * 8;
-    put16(e, (uint16_t)(y + 128));
-    vdp.vram[e + 2] = (uint8_t)size;
-    vdp.vram[e + 3] = (uint8_t)link;
-    put16(e + 4, attr);
-    put16(e + 6, (uint16_t)(x + 128));
+    put_sprite(SPRITES, n, x, y, size, link, attr);
 }
 
 TEST(OutfitColor, WorkedExamples)

@@ -4,6 +4,7 @@
 // against its capture: the captured layers put through vdp_compose must
 // give the row pixel for pixel.
 #include "vdp.h"
+#include "vram_poke.h"
 #include "owner_knobs.h"
 #include "pack_knobs.h"
 #include "line_knobs.h"
@@ -46,12 +47,6 @@ uint32_t highlight(uint16_t c)
 /* Palette p, index i as the screen shows it at normal level. */
 uint32_t pen(int p, int i) { return plain(test_color(p * 16 + i)); }
 
-void put16(uint32_t a, uint16_t v)
-{
-    vdp.vram[a & 0xFFFF] = (uint8_t)(v >> 8);
-    vdp.vram[(a + 1) & 0xFFFF] = (uint8_t)v;
-}
-
 /* Tiles 1-15 solid in their own index; 16: column c has index c + 1;
 ** 17: row r has index r + 1. */
 void make_tiles(void)
@@ -73,12 +68,7 @@ void fill_names(uint32_t base, int cells, uint16_t word)
 
 void set_sprite(int n, int x, int y, int size, int link, uint16_t attr)
 {
-    uint32_t e = SPRITES + (uint32_t)n * 8;
-    put16(e, (uint16_t)(y + 128));
-    vdp.vram[e + 2] = (uint8_t)size;
-    vdp.vram[e + 3] = (uint8_t)link;
-    put16(e + 4, attr);
-    put16(e + 6, (uint16_t)(x + 128));
+    put_sprite(SPRITES, n, x, y, size, link, attr);
 }
 
 class VdpRender : public ::testing::Test {

@@ -3,6 +3,7 @@
 // lines, must give the same rows, status bits and capture record, byte for
 // byte. The model below is deliberately the slow, obvious version.
 #include "vdp.h"
+#include "vram_poke.h"
 #include "owner_knobs.h"
 #include "pack_knobs.h"
 #include "line_knobs.h"
@@ -314,12 +315,6 @@ struct rng {
     uint32_t below(uint32_t n) { return next() % n; }
     bool chance(uint32_t percent) { return below(100) < percent; }
 };
-
-void put16(uint32_t a, uint16_t v)
-{
-    vdp.vram[a & 0xFFFF] = (uint8_t)(v >> 8);
-    vdp.vram[(a + 1) & 0xFFFF] = (uint8_t)v;
-}
 
 /* A sprite table whose walk mostly visits on-screen sprites, with some
 ** broken links, zero-x maskers and HUD-shaped attributes. */

@@ -2,6 +2,7 @@
 // run), which files and folders a pack takes, the image and memory caps,
 // names that are not listed packs, and damaged packs.
 #include "pack_files.h"
+#include "vram_poke.h"
 #include "png.h"
 #include "texpack.h"
 #include "vdp.h"
@@ -55,12 +56,6 @@ void write_bytes(const std::string &path, const std::vector<uint8_t> &b)
 uint64_t first_of_half(uint64_t k) { return k & 0x8000; }
 
 std::vector<uint32_t> solid(int w, int h, uint32_t c) { return std::vector<uint32_t>((size_t)w * h, c); }
-
-void put16(uint32_t a, uint16_t v)
-{
-    vdp.vram[a & 0xFFFF] = (uint8_t)(v >> 8);
-    vdp.vram[(a + 1) & 0xFFFF] = (uint8_t)v;
-}
 
 TEST(Texpack, ZeroTileKeyAndItsDumpName)
 {
