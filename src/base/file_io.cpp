@@ -1,9 +1,13 @@
 /*
 ** Whole-file reads of regular files and replacement through a temporary
-** file beside the target (the end of the path's symbolic links).
+** file beside the target (the end of the path's symbolic links). Only a
+** regular file or nothing is ever replaced, and a temporary file is always
+** created new, so neither a link nor a stale file can be written through.
 */
 #include "file_io.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -73,43 +77,123 @@ static bool link_target(const char *path, char *out, size_t size)
     return true;
 }
 
+/* The line for a path (or the end of its links) that is there and is no
+** regular file: a FIFO, a device, a socket or a folder is never replaced. */
+static void not_regular(const char *path)
+{
+    std::fprintf(stderr, "could not save %s: not a regular file\n", path);
+}
+
+/* Creates a new temporary file beside target: "NAME.tmp", or a fresh name
+** when that one is taken and cannot be cleared. A NAME.tmp left by a killed
+** run loses only its name (never opened, whatever it is or links to); a
+** folder there is nothing a run leaves, and the write fails. The
+** descriptor, or -1 with temp cleared. */
+static int new_temp(const char *target, char *temp, size_t size, mode_t mode, struct stat *st)
+{
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+    bool cleared = false;
+    for (int attempt = 0; attempt < 100;) {
+        int n = attempt == 0 ? std::snprintf(temp, size, "%s.tmp", target)
+                             : std::snprintf(temp, size, "%s.%ld-%d.tmp", target, (long)::getpid(), attempt);
+        if (n < 0 || (size_t)n >= size)
+            break;
+        int fd = ::open(temp, flags, mode);
+        if (fd >= 0) {
+            if (::fstat(fd, st) == 0)
+                return fd;
+            ::close(fd);
+            ::unlink(temp);
+            break;
+        }
+        struct stat stale;
+        if (errno != EEXIST || (::lstat(temp, &stale) == 0 && S_ISDIR(stale.st_mode)))
+            break;
+        if (attempt == 0 && !cleared && ::unlink(temp) == 0) {
+            cleared = true;
+            continue;
+        }
+        attempt++;
+    }
+    temp[0] = 0;
+    return -1;
+}
+
+/* True while out->temp still names the file file_begin created. */
+static bool temp_is_ours(const file_out *out)
+{
+    struct stat st;
+    return ::lstat(out->temp, &st) == 0 && S_ISREG(st.st_mode) && (uint64_t)st.st_dev == out->temp_dev &&
+           (uint64_t)st.st_ino == out->temp_ino;
+}
+
+static void drop_temp(file_out *out)
+{
+    if (out->temp[0] && temp_is_ours(out))
+        ::unlink(out->temp);
+    out->temp[0] = 0;
+}
+
 bool file_begin(file_out *out, const char *path, bool text)
 {
     out->f = nullptr;
     out->temp[0] = 0;
+    out->temp_dev = out->temp_ino = 0;
     if (!path || !*path || !link_target(path, out->target, sizeof out->target))
         return false;
-    std::snprintf(out->temp, sizeof out->temp, "%s.tmp", out->target);
     struct stat old, st;
-    bool keep_mode = ::stat(out->target, &old) == 0 && S_ISREG(old.st_mode);
-    int fd = open_regular(out->temp, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666, &st);
+    bool exists = ::lstat(out->target, &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
+        not_regular(path);
+        return false;
+    }
+    int fd = new_temp(out->target, out->temp, sizeof out->temp, 0666, &st);
     if (fd < 0)
         return false;
+    out->temp_dev = (uint64_t)st.st_dev;
+    out->temp_ino = (uint64_t)st.st_ino;
     /* Best effort: a file system without modes still gets the file. */
-    if (keep_mode)
+    if (exists)
         (void)::fchmod(fd, old.st_mode & 0777);
     out->f = ::fdopen(fd, text ? "w" : "wb");
     if (!out->f) {
         ::close(fd);
-        std::remove(out->temp);
+        drop_temp(out);
         return false;
     }
     return true;
+}
+
+/* Checks, flushes and closes out->f; with `sync`, the data reaches the
+** disk before the close. */
+static bool finish_stream(file_out *out, bool sync)
+{
+    FILE *f = out->f;
+    out->f = nullptr;
+    bool ok = !std::ferror(f);
+    ok = std::fflush(f) == 0 && ok;
+    ok = ok && (!sync || ::fsync(fileno(f)) == 0);
+    ok = std::fclose(f) == 0 && ok;
+    return ok;
 }
 
 bool file_commit(file_out *out)
 {
     if (!out->f)
         return false;
-    FILE *f = out->f;
-    out->f = nullptr;
-    bool ok = !std::ferror(f);
-    ok = std::fflush(f) == 0 && ok;
-    ok = ok && ::fsync(fileno(f)) == 0;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok && std::rename(out->temp, out->target) == 0)
+    /* The target is checked again: what became a FIFO or a folder since
+    ** file_begin is not replaced either. */
+    struct stat old;
+    bool ok = finish_stream(out, true);
+    if (ok && ::lstat(out->target, &old) == 0 && !S_ISREG(old.st_mode)) {
+        not_regular(out->target);
+        ok = false;
+    }
+    if (ok && temp_is_ours(out) && std::rename(out->temp, out->target) == 0) {
+        out->temp[0] = 0;
         return true;
-    std::remove(out->temp);
+    }
+    drop_temp(out);
     return false;
 }
 
@@ -119,7 +203,7 @@ void file_abandon(file_out *out)
         return;
     std::fclose(out->f);
     out->f = nullptr;
-    std::remove(out->temp);
+    drop_temp(out);
 }
 
 bool file_replace(const char *path, bool (*fill)(FILE *f, void *context), void *context, bool text)
@@ -134,23 +218,47 @@ bool file_replace(const char *path, bool (*fill)(FILE *f, void *context), void *
     return file_commit(&out);
 }
 
+/* Moves temp to path only when path is not there: the kernel's no-replace
+** rename, or on a file system without it a hard link and an unlink. */
+static bool move_if_absent(const char *temp, const char *path)
+{
+    if (::renameat2(AT_FDCWD, temp, AT_FDCWD, path, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+    if (::link(temp, path) != 0)
+        return false;
+    ::unlink(temp);
+    return true;
+}
+
 bool file_create_new(const char *path, bool (*fill)(FILE *f, void *context), void *context)
 {
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (!path || !*path)
+        return false;
+    file_out out;
+    out.f = nullptr;
+    struct stat st;
+    if (::lstat(path, &st) == 0 || std::strlen(path) >= sizeof out.target)
+        return false;
+    std::memcpy(out.target, path, std::strlen(path) + 1);
+    int fd = new_temp(out.target, out.temp, sizeof out.temp, 0644, &st);
     if (fd < 0)
         return false;
-    FILE *f = ::fdopen(fd, "wb");
-    if (!f) {
+    out.temp_dev = (uint64_t)st.st_dev;
+    out.temp_ino = (uint64_t)st.st_ino;
+    out.f = ::fdopen(fd, "wb");
+    if (!out.f) {
         ::close(fd);
-        ::unlink(path);
+        drop_temp(&out);
         return false;
     }
-    bool ok = fill(f, context) && !std::ferror(f);
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok)
-        ::unlink(path);
-    return ok;
+    bool ok = fill(out.f, context);
+    ok = finish_stream(&out, false) && ok;
+    if (ok && temp_is_ours(&out) && move_if_absent(out.temp, path))
+        return true;
+    drop_temp(&out);
+    return false;
 }
 
 namespace {

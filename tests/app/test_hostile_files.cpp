@@ -1,18 +1,28 @@
 // Every reader of a user file, given a FIFO or a folder where its file
 // should be: each refuses it at once with its own failure (no hang, no
-// huge allocation) and leaves what it fills as a missing file would.
+// huge allocation) and leaves what it fills as a missing file would. Every
+// writer, given a link to a FIFO or to a device node: each writes nothing,
+// says so and leaves the folder as it was.
 #include <gtest/gtest.h>
 
 #include "hostile_fs.h"
 
 #include "bus.h"
+#include "automap.h"
 #include "instr_hook.h"
+#include "launcher_art.h"
+#include "machine_test_util.h"
+#include "menu_sounds.h"
+#include "outfit.h"
+#include "play_stats.h"
+#include "preview.h"
 #include "png.h"
 #include "rom.h"
 #include "rom_search.h"
 #include "settings.h"
 #include "shell.h"
 #include "slots.h"
+#include "vdp.h"
 
 #include <cstring>
 #include <string>
@@ -124,6 +134,81 @@ TEST(HostileFiles, EveryReaderRefusesFifosAndFolders)
                                  << (result == 2 ? ": blocked" : result == 3 ? ": crashed" : ": not refused");
         }
     }
+}
+
+struct writer_case {
+    const char *file;  // in the base folder: a link to the node goes here
+    void (*write)(const std::string &base);
+};
+
+const writer_case writers[] = {
+    {"settings.ini", [](const std::string &b) { settings_save((b + "settings.ini").c_str()); }},
+    {"automap.bin", [](const std::string &b) { automap_save(b.c_str()); }},
+    {"stats.ini", [](const std::string &b) { combat_stats_save(b.c_str()); }},
+    {"save.srm",
+     [](const std::string &) {
+         shell_headless = 0;
+         bus.sram_dirty = 1;
+         save_sram();
+     }},
+    {"menu_sounds.cache", [](const std::string &b) { launcher_make_menu_sounds((b + "menu_sounds.cache").c_str()); }},
+    {"launcher_art.cache",
+     [](const std::string &b) {
+         static uint32_t px[64];
+         static uint8_t mask[64];
+         art_image one = {8, 8, px, mask};
+         art_cache_write((b + "launcher_art.cache").c_str(), &one, &one);
+     }},
+    {"coverage.bin", [](const std::string &b) { save_coverage(b.c_str()); }},
+    {"states/slot1.state", [](const std::string &) { slot_save(1, nullptr, 0, 0, 0); }},
+    {"preview_frame.cache",
+     [](const std::string &b) {
+         hd_frame.width = 8;
+         hd_frame.height = 8;
+         preview_save(b.c_str());
+     }},
+    {"player_preview.cache",
+     [](const std::string &b) {
+         vdp_player_w = vdp_player_h = 8;
+         outfit_preview_save(b.c_str());
+     }},
+};
+
+TEST(HostileFiles, EveryWriterLeavesLinkedNodesAlone)
+{
+    ASSERT_TRUE(machine_test_boot("us"));
+    for (const char *kind : {"fifo", "device"}) {
+        for (const writer_case &w : writers) {
+            std::string base = hostile_folder("writers");
+            ::mkdir((base + "states").c_str(), 0755);
+            if (!make_node(base + "node", kind)) {
+                std::printf("no %s node here: left out\n", kind);
+                break;
+            }
+            std::string at = base + w.file, to = std::strchr(w.file, '/') ? "../node" : "node";
+            ASSERT_EQ(::symlink(to.c_str(), at.c_str()), 0) << at;
+            FILE *other = std::fopen((base + "other.ini").c_str(), "wb");
+            ASSERT_TRUE(other);
+            std::fputs("mine\n", other);
+            std::fclose(other);
+            const auto before = folder_record(base);
+            testing::internal::CaptureStderr();
+            int result = run_apart([&] {
+                settings = initial_settings;
+                std::snprintf(settings.rom_path, sizeof settings.rom_path, "%s/sandveil-test-us.bin", SV_CART_DIR);
+                settings_set_base(base.c_str());
+                slot_init(base.c_str());
+                w.write(base);
+                return true;
+            }, 60);
+            std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(result, 0) << w.file << " linked to a " << kind << (result == 2 ? ": blocked" : ": crashed");
+            EXPECT_NE(err.find("could not save " + at + ": not a regular file\n"), std::string::npos)
+                << w.file << " linked to a " << kind << ": " << err;
+            EXPECT_EQ(folder_record(base), before) << w.file << " linked to a " << kind;
+        }
+    }
+    machine_test_restore();
 }
 
 } // namespace

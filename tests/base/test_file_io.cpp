@@ -1,6 +1,8 @@
 // Whole-file reads and replacement: only regular files are read (a FIFO
 // or a folder is refused at once), replacing follows symbolic links and
-// keeps the mode, and a write that fails part-way keeps the old file.
+// keeps the mode but replaces only a regular file or nothing, a stale
+// temporary file is never written through, a write that fails part-way
+// keeps the old file, and a new file's name only ever holds a whole file.
 #include "file_io.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -154,6 +157,112 @@ TEST(FileIo, AFullDiskKeepsTheOldFile)
     file_abandon(&out);
     EXPECT_EQ(slurp(d + "stream"), "old stream");
     EXPECT_NE(::access((d + "stream.tmp").c_str(), F_OK), 0);
+}
+
+// What is there, for each node kind and a link (or a chain) to it: the
+// replacement is refused with its line, and nothing in the folder changes.
+TEST(FileIo, OnlyARegularFileOrNothingIsReplaced)
+{
+    for (const char *kind : {"fifo", "device", "socket", "folder"}) {
+        std::string d = hostile_folder("nodes");
+        if (!make_node(d + "node", kind)) {
+            std::printf("no %s node here: left out\n", kind);
+            continue;
+        }
+        ASSERT_EQ(::symlink("node", (d + "link").c_str()), 0);
+        ASSERT_EQ(::symlink((d + "link").c_str(), (d + "chain").c_str()), 0);
+        spit(d + "other.ini", "other");
+        const auto before = folder_record(d);
+        for (const char *name : {"node", "link", "chain"}) {
+            std::string path = d + name;
+            for (int way = 0; way < 2; way++) {
+                testing::internal::CaptureStderr();
+                // In a child, so a write that opened the node could not hang the test.
+                int r = run_apart([&] {
+                    if (way == 0) return !file_replace_bytes(path.c_str(), "new", 3, nullptr, 0);
+                    file_out out;
+                    return !file_begin(&out, path.c_str(), true);
+                });
+                std::string err = testing::internal::GetCapturedStderr();
+                EXPECT_EQ(r, 0) << kind << " at " << name << (r == 2 ? ": blocked" : ": written");
+                EXPECT_EQ(err, "could not save " + path + ": not a regular file\n") << kind << " at " << name;
+                EXPECT_EQ(folder_record(d), before) << kind << " at " << name;
+            }
+        }
+    }
+}
+
+// A name left at NAME.tmp by a killed run, whatever it is, is never
+// written through: a hard link's other name and a link's target keep their
+// bytes, and only the stale name goes. A folder there fails the write.
+TEST(FileIo, AStaleTemporaryNameIsNeverWrittenThrough)
+{
+    std::string d = hostile_folder("stale");
+    struct {
+        const char *what;
+        int (*make)(const std::string &dir);
+    } stale[] = {
+        {"hard link", [](const std::string &dir) { return ::link((dir + "other").c_str(), (dir + "save.srm.tmp").c_str()); }},
+        {"symbolic link", [](const std::string &dir) { return ::symlink("other", (dir + "save.srm.tmp").c_str()); }},
+        {"dangling link", [](const std::string &dir) { return ::symlink("gone/x", (dir + "save.srm.tmp").c_str()); }},
+        {"FIFO", [](const std::string &dir) { return ::mkfifo((dir + "save.srm.tmp").c_str(), 0644); }},
+        {"folder", [](const std::string &dir) { return ::mkdir((dir + "save.srm.tmp").c_str(), 0755); }},
+    };
+    for (const auto &c : stale) {
+        std::string rm = "rm -rf '" + d + "'*";
+        ASSERT_EQ(std::system(rm.c_str()), 0);
+        spit(d + "other", "keep me");
+        spit(d + "save.srm", "old");
+        ASSERT_EQ(c.make(d), 0) << c.what;
+        bool folder = std::strcmp(c.what, "folder") == 0;
+        int r = run_apart([&] { return file_replace_bytes((d + "save.srm").c_str(), "new", 3, nullptr, 0); });
+        EXPECT_EQ(r, folder ? 1 : 0) << c.what << (r == 2 ? ": blocked" : "");
+        EXPECT_EQ(slurp(d + "save.srm"), folder ? "old" : "new") << c.what;
+        EXPECT_EQ(slurp(d + "other"), "keep me") << c.what;
+        auto after = folder_record(d);
+        after.erase("save.srm");
+        after.erase("other");
+        // Nothing but the folder is left beside them.
+        if (folder)
+            EXPECT_EQ(after, (std::map<std::string, std::string>{{"save.srm.tmp", "folder"}}));
+        else
+            EXPECT_TRUE(after.empty()) << c.what << ": " << after.begin()->first;
+    }
+}
+
+bool write_big(FILE *f, void *context)
+{
+    const std::string *big = static_cast<const std::string *>(context);
+    return std::fwrite(big->data(), 1, big->size(), f) == big->size();
+}
+
+// A new file killed in the middle of its write leaves its name free, and
+// the next run writes it whole; a taken name (a file, a dangling link)
+// stays as it is.
+TEST(FileIo, ANewFileTakesItsNameOnlyWhole)
+{
+    std::string d = hostile_folder("new");
+    std::string big(64 * 1024, 'p'), path = d + "0123456789abcdef.png";
+    spit(d + "neighbour.png", "neighbour");
+    for (rlim_t at : {(rlim_t)0, (rlim_t)16 * 1024}) {
+        int r = run_apart([&] {
+            kill_at_file_size(at);
+            return file_create_new(path.c_str(), write_big, &big);
+        });
+        EXPECT_EQ(r, 3) << "not killed at " << at;
+        EXPECT_NE(::access(path.c_str(), F_OK), 0) << "killed at " << at << " bytes, the name holds a part";
+    }
+    ASSERT_TRUE(file_create_new(path.c_str(), write_big, &big));
+    EXPECT_EQ(slurp(path), big);
+    EXPECT_EQ(folder_record(d).size(), 2u) << "a temporary file is left";
+    std::string other = "other";
+    EXPECT_FALSE(file_create_new(path.c_str(), write_big, &other));
+    EXPECT_EQ(slurp(path), big);
+    ASSERT_EQ(::symlink("nowhere/x.png", (d + "dangling.png").c_str()), 0);
+    EXPECT_FALSE(file_create_new((d + "dangling.png").c_str(), write_big, &other));
+    EXPECT_TRUE(is_link(d + "dangling.png"));
+    EXPECT_EQ(slurp(d + "neighbour.png"), "neighbour");
+    EXPECT_EQ(folder_record(d).size(), 3u);
 }
 
 } // namespace
