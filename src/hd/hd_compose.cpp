@@ -25,7 +25,7 @@ uint32_t *hd_px;
 int hd_w, hd_h;
 float hd_cam_dx, hd_cam_dy;
 float sprite_back;
-double hd_ms[4];
+double hd_ms[5];
 uint8_t hd_water, hd_texpack;
 sprite_marks hd_sprite_marks;
 hd_buffers hd_buf = {{}, {}, nullptr, 0, 0, 0, -1, false, 0, {}, nullptr, nullptr, 0, 0, 0, 0};
@@ -409,9 +409,12 @@ void compose_rows(int scale, const uint32_t *sprites, const int *dx_a, const int
                         all ? dy_a : nullptr,
                         all ? dx_b : nullptr,
                         all ? dy_b : nullptr,
-                        hd_water && water_prepare(scale, sprites, marks),
+                        false,
                         marks,
                         all ? window_near() : nullptr};
+    uint64_t t0 = SDL_GetPerformanceCounter();
+    r.water = hd_water && water_prepare(scale, sprites, marks);
+    hd_ms[4] = ms_since(t0);
     hd_rows(compose_part, &r, hd_h);
 }
 
@@ -477,7 +480,7 @@ bool hd_compose(int scale)
     vdp_color_refresh();
     if (!ensure(scale)) return false;
     sprite_back = hd_cam_dx = hd_cam_dy = 0;
-    hd_ms[1] = hd_ms[2] = 0;
+    hd_ms[1] = hd_ms[2] = hd_ms[4] = 0;
     if (scale_and_compose_still(scale)) return true;
     uint64_t t0 = SDL_GetPerformanceCounter();
     scale_planes(scale);

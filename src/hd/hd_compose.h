@@ -24,8 +24,8 @@ extern float hd_cam_dx, hd_cam_dy;
 /* How far back (0..1 of the latest move) sprites are drawn; 0 when still. */
 extern float sprite_back;
 /* ms of plane scaling, sprite scaling, sprite placing and compositing of
-** the last picture. */
-extern double hd_ms[4];
+** the last picture, and of the water's preparation inside compositing. */
+extern double hd_ms[5];
 /* Settings: water on, a texture pack with images loaded. */
 extern uint8_t hd_water, hd_texpack;
 

@@ -22,6 +22,7 @@
 #include <cstring>
 
 uint8_t hd_merged, hd_avx2;
+double hd_post_ms[3];
 hd_overlay_services hd_overlay_hooks;
 void *(*post_scratch_alloc)(size_t bytes) = std::malloc;
 
@@ -94,6 +95,11 @@ void merged_part(void *job, int first_row, int end_row)
     if (m->particles) particle_band(m->particles, first_row, end_row);
 }
 
+static double ms_since(uint64_t t0)
+{
+    return (double)(SDL_GetPerformanceCounter() - t0) * 1000.0 / (double)SDL_GetPerformanceFrequency();
+}
+
 static void draw_overlay(uint32_t *pixels, int w, int h, const look_params *look)
 {
     fx_draw(pixels, w, h, look);
@@ -111,7 +117,18 @@ static void take_lit_copy(uint32_t *pixels, int w, int h, int stride, const look
     }
 }
 
+static uint32_t *finish_picture(uint32_t *pixels, int w, int h, int stride, const look_params *look);
+
 uint32_t *hd_post(uint32_t *pixels, int w, int h, int stride, const look_params *look)
+{
+    hd_post_ms[0] = hd_post_ms[1] = 0;
+    uint64_t t0 = SDL_GetPerformanceCounter();
+    uint32_t *out = finish_picture(pixels, w, h, stride, look);
+    hd_post_ms[2] = ms_since(t0) - hd_post_ms[0] - hd_post_ms[1];
+    return out;
+}
+
+static uint32_t *finish_picture(uint32_t *pixels, int w, int h, int stride, const look_params *look)
 {
     if (w <= 0 || h <= 0) return pixels;
     uint32_t *src = pixels;
@@ -123,12 +140,16 @@ uint32_t *hd_post(uint32_t *pixels, int w, int h, int stride, const look_params 
     /* The merged pass (grade or bloom, then sharpening) lights its rows
     ** itself; every other path reads the lit copy. */
     const bool finish = (bloom_on || hdr || overlay) && hd_grow(&post_out, &post_cap, (size_t)w * h);
+    uint64_t t0 = SDL_GetPerformanceCounter();
     bool light_inline = finish && hd_merged && look->sharpen > 0 && (bloom_on || hdr) && light_ready(w, h, look);
     if (!light_inline) take_lit_copy(pixels, w, h, stride, look, &src, &src_stride);
+    hd_post_ms[0] = ms_since(t0);
     if (!finish) return hd_sharpen(src, w, h, src_stride, look->sharpen);
 
     /* A grid or column table that cannot be had means no bloom this time. */
+    uint64_t t1 = SDL_GetPerformanceCounter();
     if (bloom_on) bloom_on = ensure_bloom(src, w, h, src_stride, look, light_inline) > 0 && bloom_columns(w);
+    hd_post_ms[1] = ms_since(t1);
 
     if (!bloom_on && !hdr) {
         if (light_inline) take_lit_copy(pixels, w, h, stride, look, &src, &src_stride);

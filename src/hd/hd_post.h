@@ -55,6 +55,11 @@ uint32_t *hd_post(uint32_t *pixels, int w, int h, int stride, const look_params 
 void post_part(void *job, int first_row, int end_row);
 void merged_part(void *job, int first_row, int end_row);
 
+/* ms of the last finishing pass's light (factors, and the lit copy when
+** the bands do not light their rows), bloom grid and banded
+** passes (grade, bloom, sharpening, particles); 0 for what it did not run. */
+extern double hd_post_ms[3];
+
 /* Tests: the allocator of the merged pass's scratch (malloc by default);
 ** one that fails sends the picture down the separate passes. */
 extern void *(*post_scratch_alloc)(size_t bytes);
