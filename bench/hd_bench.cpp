@@ -162,6 +162,7 @@ int main(int argc, char **argv)
                                               "light", "bloom grid", "finishing bands"};
     for (const auto &p : pictures) {
         std::vector<double> whole, composed, stages[8];
+        hd_time = 1.0; /* each case's pictures at the same times however many run */
         for (int r = 0; r <= runs; r++) {
             if (p.new_frame) hd_serial++;
             hd_time += 1.0 / 60;

@@ -10,6 +10,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 int hd_scaler;
 
 namespace {
@@ -232,6 +236,32 @@ inline void put_corner(uint32_t *blk, size_t ow, int s, int how, uint32_t n)
     }
 }
 
+#if defined(__SSE2__)
+/* Four s x s blocks of the four words of e side by side (s 2, 3 or 4). */
+template <int S>
+inline void fill_four(uint32_t *blk, size_t ow, __m128i e)
+{
+    __m128i v[4];
+    if (S == 2) {
+        v[0] = _mm_unpacklo_epi32(e, e);
+        v[1] = _mm_unpackhi_epi32(e, e);
+    } else if (S == 3) {
+        v[0] = _mm_shuffle_epi32(e, _MM_SHUFFLE(1, 0, 0, 0));
+        v[1] = _mm_shuffle_epi32(e, _MM_SHUFFLE(2, 2, 1, 1));
+        v[2] = _mm_shuffle_epi32(e, _MM_SHUFFLE(3, 3, 3, 2));
+    } else {
+        v[0] = _mm_shuffle_epi32(e, 0x00);
+        v[1] = _mm_shuffle_epi32(e, 0x55);
+        v[2] = _mm_shuffle_epi32(e, 0xAA);
+        v[3] = _mm_shuffle_epi32(e, 0xFF);
+    }
+    for (int k = 0; k < S; k++)
+        for (int m = 0; m < S; m++) _mm_storeu_si128(reinterpret_cast<__m128i *>(blk + k * ow + 4 * m), v[m]);
+}
+
+inline __m128i load4(const uint32_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
+#endif
+
 /* xbr_rows with the factor fixed at compile time (S), or taken from
 ** s_given when S is 0. */
 template <int S>
@@ -240,21 +270,18 @@ void xbr_rows_of(const uint32_t *src, int stride, int w, int h, int s_given, uin
 {
     const int s = S ? S : s_given;
     const size_t ow = (size_t)w * s;
+    /* A mapped guard is one byte; a computed one is asked only when a
+    ** corner would change. */
+    const bool mapped = guard && guard->map;
     for (int y = first_row; y < end_row; y++) {
         const uint32_t *r[5];
         for (int j = 0; j < 5; j++) r[j] = src + (size_t)clampi(y + j - 2, 0, h - 1) * stride;
         uint32_t *block_row = dst + (size_t)y * s * ow;
-        for (int x = 0; x < w; x++) {
-            const uint32_t E = r[2][x];
+        /* The corners of the block at x, already filled with its word, whose
+        ** surroundings are not flat. */
+        auto corners = [&](int x) {
+            if (mapped && dithered(guard, x, y)) return;
             uint32_t *blk = block_row + (size_t)x * s;
-            fill_block(blk, ow, s, E);
-            /* Flat surroundings keep every corner. */
-            int xl = x > 0 ? x - 1 : 0, xr = x < w - 1 ? x + 1 : w - 1;
-            if (r[2][xl] == E && r[2][xr] == E && r[1][x] == E && r[3][x] == E) continue;
-            /* A mapped guard is one byte; a computed one is asked only when
-            ** a corner would change. */
-            bool mapped = guard && guard->map;
-            if (mapped && dithered(guard, x, y)) continue;
             /* The 5 x 5 window around the pixel. */
             uint32_t win[5][5];
             for (int i = 0; i < 5; i++) {
@@ -264,13 +291,43 @@ void xbr_rows_of(const uint32_t *src, int stride, int w, int h, int s_given, uin
             uint32_t n0 = 0, n1 = 0, n2 = 0, n3 = 0;
             int h0 = xbr_corner<-1, -1>(win, s, &n0), h1 = xbr_corner<1, -1>(win, s, &n1);
             int h2 = xbr_corner<-1, 1>(win, s, &n2), h3 = xbr_corner<1, 1>(win, s, &n3);
-            if (!(h0 | h1 | h2 | h3) || (!mapped && dithered(guard, x, y))) continue;
+            if (!(h0 | h1 | h2 | h3) || (!mapped && dithered(guard, x, y))) return;
             /* In this order a later corner overwrites an earlier one. */
             put_corner<-1, -1>(blk, ow, s, h0, n0);
             put_corner<1, -1>(blk, ow, s, h1, n1);
             put_corner<-1, 1>(blk, ow, s, h2, n2);
             put_corner<1, 1>(blk, ow, s, h3, n3);
+        };
+        auto one = [&](int x) {
+            const uint32_t E = r[2][x];
+            fill_block(block_row + (size_t)x * s, ow, s, E);
+            /* Flat surroundings keep every corner. */
+            int xl = x > 0 ? x - 1 : 0, xr = x < w - 1 ? x + 1 : w - 1;
+            if (r[2][xl] == E && r[2][xr] == E && r[1][x] == E && r[3][x] == E) return;
+            corners(x);
+        };
+        int x = 0;
+#if defined(__SSE2__)
+        if (S >= 2 && S <= 4 && w > 5) {
+            /* Four pixels at a time away from the row's ends: their blocks
+            ** filled together, the corners only where a neighbour differs. */
+            one(0);
+            for (x = 1; x + 4 < w; x += 4) {
+                __m128i e = load4(r[2] + x);
+                fill_four<S>(block_row + (size_t)x * s, ow, e);
+                __m128i flat = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(load4(r[2] + x - 1), e),
+                                                           _mm_cmpeq_epi32(load4(r[2] + x + 1), e)),
+                                             _mm_and_si128(_mm_cmpeq_epi32(load4(r[1] + x), e),
+                                                           _mm_cmpeq_epi32(load4(r[3] + x), e)));
+                int rough = ~_mm_movemask_ps(_mm_castsi128_ps(flat)) & 15;
+                while (rough) {
+                    corners(x + __builtin_ctz((unsigned)rough));
+                    rough &= rough - 1;
+                }
+            }
         }
+#endif
+        for (; x < w; x++) one(x);
     }
 }
 
