@@ -22,6 +22,10 @@ inline int clampi(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v;
 
 constexpr uint32_t IDX = 0xF0000;
 
+#if defined(__SSE2__)
+inline __m128i load4(const uint32_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
+#endif
+
 /* The level part of the xBR distance by channel differences (+7 each). */
 struct distance_table {
     uint8_t v[15 * 15 * 15];
@@ -72,7 +76,7 @@ void scale2x_rows(const uint32_t *src, int stride, int w, int h, uint32_t *dst, 
         const uint32_t *row = src + (size_t)y * stride;
         const uint32_t *dn = src + (size_t)(y < h - 1 ? y + 1 : h - 1) * stride;
         uint32_t *o0 = dst + (size_t)y * 2 * ow, *o1 = o0 + ow;
-        for (int x = 0; x < w; x++) {
+        auto one = [&](int x) {
             uint32_t E = row[x], B = up[x], H = dn[x];
             uint32_t D = row[x > 0 ? x - 1 : 0], F = row[x < w - 1 ? x + 1 : w - 1];
             uint32_t *p0 = o0 + 2 * x, *p1 = o1 + 2 * x;
@@ -84,7 +88,40 @@ void scale2x_rows(const uint32_t *src, int stride, int w, int h, uint32_t *dst, 
             } else {
                 p0[0] = p0[1] = p1[0] = p1[1] = E;
             }
+        };
+        int x = 0;
+#if defined(__SSE2__)
+        if (w > 5) {
+            /* Four pixels at a time away from the row's ends; the guard is
+            ** asked only where the rule would act. */
+            one(0);
+            auto pick = [](__m128i m, __m128i a, __m128i b) {
+                return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
+            };
+            for (x = 1; x + 4 < w; x += 4) {
+                __m128i E = load4(row + x), B = load4(up + x), H = load4(dn + x);
+                __m128i D = load4(row + x - 1), F = load4(row + x + 1);
+                __m128i act = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi32(B, H), _mm_cmpeq_epi32(D, F)),
+                                               _mm_set1_epi32(-1));
+                int lanes = _mm_movemask_ps(_mm_castsi128_ps(act));
+                if (lanes && guard) {
+                    alignas(16) int keep[4];
+                    for (int k = 0; k < 4; k++) keep[k] = (lanes >> k & 1) && !dithered(guard, x + k, y) ? -1 : 0;
+                    act = _mm_load_si128(reinterpret_cast<const __m128i *>(keep));
+                }
+                __m128i a0 = pick(_mm_and_si128(act, _mm_cmpeq_epi32(B, D)), D, E);
+                __m128i a1 = pick(_mm_and_si128(act, _mm_cmpeq_epi32(B, F)), F, E);
+                __m128i b0 = pick(_mm_and_si128(act, _mm_cmpeq_epi32(D, H)), D, E);
+                __m128i b1 = pick(_mm_and_si128(act, _mm_cmpeq_epi32(H, F)), F, E);
+                __m128i *q0 = reinterpret_cast<__m128i *>(o0 + 2 * x), *q1 = reinterpret_cast<__m128i *>(o1 + 2 * x);
+                _mm_storeu_si128(q0, _mm_unpacklo_epi32(a0, a1));
+                _mm_storeu_si128(q0 + 1, _mm_unpackhi_epi32(a0, a1));
+                _mm_storeu_si128(q1, _mm_unpacklo_epi32(b0, b1));
+                _mm_storeu_si128(q1 + 1, _mm_unpackhi_epi32(b0, b1));
+            }
         }
+#endif
+        for (; x < w; x++) one(x);
     }
 }
 
@@ -259,7 +296,6 @@ inline void fill_four(uint32_t *blk, size_t ow, __m128i e)
         for (int m = 0; m < S; m++) _mm_storeu_si128(reinterpret_cast<__m128i *>(blk + k * ow + 4 * m), v[m]);
 }
 
-inline __m128i load4(const uint32_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
 #endif
 
 /* xbr_rows with the factor fixed at compile time (S), or taken from
