@@ -190,11 +190,24 @@ static bool dithered_at(const dither_guard *g, int sx, int sy)
     return U == D && U != E && (col[clampi(sy - 2, 0, h - 1) * st] == E || col[clampi(sy + 2, 0, h - 1) * st] == E);
 }
 
+/* v / f for 0 <= v < 65536, without a division for the factors the plans use. */
+static inline int over(int v, int f)
+{
+    switch (f) {
+    case 1: return v;
+    case 2: return v >> 1;
+    case 3: return (int)(((unsigned)v * 43691u) >> 17);
+    default: return v / f;
+    }
+}
+
 bool dithered(const dither_guard *g, int x, int y)
 {
     if (!g || !g->src || g->width <= 0 || g->height <= 0) return false;
     int f = g->factor > 0 ? g->factor : 1;
-    int sx = clampi(x / f, 0, g->width - 1), sy = clampi(y / f, 0, g->height - 1);
+    int sx = x >= 0 && x < 65536 ? over(x, f) : x / f, sy = y >= 0 && y < 65536 ? over(y, f) : y / f;
+    sx = clampi(sx, 0, g->width - 1);
+    sy = clampi(sy, 0, g->height - 1);
     if (g->map) return g->map[(size_t)sy * g->width + sx];
     return dithered_at(g, sx, sy);
 }

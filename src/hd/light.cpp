@@ -343,8 +343,9 @@ void light_rows(const uint32_t *src, int src_stride, uint32_t *dst, int dst_row_
             continue;
         }
         if (spread.call != lit_calls || spread.line != line) {
-            for (int x = 0; x < w; x++)
-                for (int c = 0; c < 3; c++) spread.k[c][x] = fac[x / s][c];
+            for (int fx = 0; fx < lit_fw; fx++)
+                for (int k = 0; k < s; k++)
+                    for (int c = 0; c < 3; c++) spread.k[c][fx * s + k] = fac[fx][c];
             spread.call = lit_calls;
             spread.line = line;
         }
