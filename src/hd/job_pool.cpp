@@ -1,13 +1,24 @@
 /*
-** The job pool: worker threads that wait on their own semaphore, run the
-** job left in their slot and post one shared completion semaphore. The
-** semaphores are the only hand-over: the caller fills a slot before its
-** post, the worker reads it after its wait, and the caller reads results
-** after its waits on the completion semaphore.
+** The job pool: worker threads that run the job left in their slot. The
+** caller fills a slot and then raises the slot's ticket; a worker that is
+** still spinning after its last job sees the ticket at once, one that has
+** gone to sleep on its semaphore is posted. The caller counts the jobs
+** still out and spins on the count for a while before it sleeps on the
+** completion semaphore, which the last worker then posts. Each sleeper
+** first says so in a flag and looks once more, and a waker swaps the flag
+** back, so a post is made exactly when someone sleeps or is about to.
 */
 #include "job_pool.h"
 
 #include "sv_assert.h"
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 enum { POOL_MAX = 24 };
 
@@ -17,6 +28,43 @@ static SDL_sem *pool_done;
 static int pool_size;              /* highest worker index created, 0 = none */
 static SDL_sem *pool_go[POOL_MAX]; /* slot 0 stands for the caller */
 static hd_job pool_job[POOL_MAX];
+static std::atomic<uint32_t> pool_ticket[POOL_MAX]; /* raised once a slot holds a new job */
+static std::atomic<int> pool_asleep[POOL_MAX];      /* 1: the worker sleeps or is about to */
+static std::atomic<int> pool_out;                   /* jobs on the workers not yet returned */
+static std::atomic<int> caller_asleep;
+
+/* How long a worker looks for its next job, and the caller for the last
+** jobs to return, before sleeping (performance counter ticks). Pictures
+** hand out their stages a few microseconds apart. */
+static uint64_t spin_ticks(double us)
+{
+    return (uint64_t)((double)SDL_GetPerformanceFrequency() * us / 1e6);
+}
+
+static inline void relax(void)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#endif
+}
+
+/* Spins until done() holds or the ticks run out; true when it held. After
+** the first few turns each turn offers the CPU to other threads, so that a
+** busy machine runs work rather than the spinning. */
+template <class Done>
+static bool spin_until(Done done, uint64_t ticks)
+{
+    uint64_t start = SDL_GetPerformanceCounter();
+    for (int k = 0;; k++) {
+        if (done()) return true;
+        if (k < 256) {
+            relax();
+            continue;
+        }
+        std::this_thread::yield();
+        if (SDL_GetPerformanceCounter() - start > ticks) return done();
+    }
+}
 
 static int clamp_workers(int n)
 {
@@ -37,10 +85,19 @@ void hd_pool_set_size(int n)
 static int pool_worker(void *arg)
 {
     int i = (int)(intptr_t)arg;
+    const uint64_t patience = spin_ticks(100);
+    uint32_t seen = 0;
     for (;;) {
-        SDL_SemWait(pool_go[i]);
+        auto posted = [&] { return pool_ticket[i].load() != seen; };
+        if (!spin_until(posted, patience)) {
+            pool_asleep[i].store(1);
+            /* A job that came meanwhile: unless the caller already took the
+            ** flag (and so posts), it is run without sleeping. */
+            if (!posted() || pool_asleep[i].exchange(0) == 0) SDL_SemWait(pool_go[i]);
+        }
+        seen = pool_ticket[i].load();
         pool_job[i].fn(pool_job[i].arg);
-        SDL_SemPost(pool_done);
+        if (pool_out.fetch_sub(1) == 1 && caller_asleep.exchange(0) == 1) SDL_SemPost(pool_done);
     }
     return 0;
 }
@@ -72,15 +129,32 @@ void run_jobs(const hd_job *jobs, int n)
             pool_size = i;
         }
     }
-    int posted = 0;
-    for (int j = 1; j < n && j <= pool_size; j++) {
+    int posted = n - 1 < pool_size ? n - 1 : pool_size;
+    if (posted > 0) pool_out.store(posted);
+    for (int j = 1; j <= posted; j++) {
         pool_job[j] = jobs[j];
-        SDL_SemPost(pool_go[j]);
-        posted++;
+        pool_ticket[j].fetch_add(1);
+        if (pool_asleep[j].exchange(0) == 1) SDL_SemPost(pool_go[j]);
     }
     jobs[0].fn(jobs[0].arg);
     for (int j = pool_size + 1; j < n; j++) jobs[j].fn(jobs[j].arg);
-    for (int k = 0; k < posted; k++) SDL_SemWait(pool_done);
+    if (posted == 0) return;
+    static const uint64_t patience = spin_ticks(2000);
+    auto returned = [] { return pool_out.load() == 0; };
+    if (spin_until(returned, patience)) return;
+    for (;;) {
+        caller_asleep.store(1);
+        /* The last job may have returned meanwhile: unless its worker took
+        ** the flag (and so posts), there is nothing to wait for. */
+        if (returned()) {
+            if (caller_asleep.exchange(0) == 0) SDL_SemWait(pool_done);
+            return;
+        }
+        SDL_SemWait(pool_done);
+        /* A worker of the last run that took the flag late posts as well:
+        ** sleep again while jobs are out. */
+        if (returned()) return;
+    }
 }
 
 void hd_jobs(const hd_job *jobs, int n)
