@@ -21,6 +21,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 uint32_t *hd_px;
 int hd_w, hd_h;
 float hd_cam_dx, hd_cam_dy;
@@ -137,7 +141,34 @@ void shifted_row(const uint32_t *ra, const uint32_t *sa, const uint32_t *sb, con
     /* Columns whose shifted reads stay inside the row need no clamp. */
     int lo = clampi(std::max(-dxa, -dxb), 0, w), hi = clampi(std::min(w - dxa, w - dxb), lo, w);
     for (int x = 0; x < lo; x++) one(x, clampi(x + dxa, 0, w - 1), clampi(x + dxb, 0, w - 1));
-    for (int x = lo; x < hi; x++) one(x, x + dxa, x + dxb);
+    int x = lo;
+#if defined(__SSE2__)
+    /* Four columns at a time while the inputs stay those of the column
+    ** before: the run's colour again. */
+    const __m128i window = _mm_set1_epi32((int)WINDOW);
+    for (; x + 4 <= hi; x += 4) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(sa + x + dxa));
+        if (WINDOW_PIXELS) {
+            __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i *>(ra + x));
+            __m128i in = _mm_cmpeq_epi32(_mm_and_si128(r, window), window);
+            a = _mm_or_si128(_mm_and_si128(in, r), _mm_andnot_si128(in, a));
+        }
+        __m128i same = _mm_and_si128(
+            _mm_cmpeq_epi32(a, _mm_set1_epi32((int)pa)),
+            _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(sb + x + dxb)), _mm_set1_epi32((int)pb)));
+        if (SPRITES)
+            same = _mm_and_si128(same, _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(rs + x)),
+                                                       _mm_set1_epi32((int)ps)));
+        else if (ps != 0)
+            same = _mm_setzero_si128();
+        if (_mm_movemask_ps(_mm_castsi128_ps(same)) == 15) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), _mm_set1_epi32((int)c));
+            continue;
+        }
+        for (int k = x; k < x + 4; k++) one(k, k + dxa, k + dxb);
+    }
+#endif
+    for (; x < hi; x++) one(x, x + dxa, x + dxb);
     for (int x = hi; x < w; x++) one(x, clampi(x + dxa, 0, w - 1), clampi(x + dxb, 0, w - 1));
 }
 
