@@ -81,7 +81,8 @@ static std::vector<std::string> kdialog_args(const char *program, const char *ti
     return {program, "--title", title, "--getopenfilename", ".", filter};
 }
 
-bool file_dialog_open(const char *title, const file_filter *filters, int filter_count, char *out, size_t size)
+file_dialog_result file_dialog_open(const char *title, const file_filter *filters, int filter_count, char *out,
+                                    size_t size)
 {
     for (int k = 0; k < 2; k++) {
         const char *program = file_dialog_programs[k];
@@ -91,12 +92,13 @@ bool file_dialog_open(const char *title, const file_filter *filters, int filter_
                                                : kdialog_args(program, title, filters, filter_count);
         int status = run_capture(args, &text);
         if (status == 127 || status < 0) continue; /* not installed: try the next */
-        if (status != 0) return false;            /* cancelled */
+        if (status != 0) return FILE_DIALOG_NONE; /* cancelled */
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
         struct stat st;
-        if (text.empty() || text.size() >= size || stat(text.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+        if (text.empty() || text.size() >= size || stat(text.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            return FILE_DIALOG_NONE;
         std::memcpy(out, text.c_str(), text.size() + 1);
-        return true;
+        return FILE_DIALOG_CHOSEN;
     }
-    return false;
+    return FILE_DIALOG_UNAVAILABLE;
 }

@@ -14,11 +14,17 @@ struct file_filter {
     const char *patterns;
 };
 
+enum file_dialog_result {
+    FILE_DIALOG_NONE,       /* cancelled, or a path that does not fit or is no file */
+    FILE_DIALOG_CHOSEN,
+    FILE_DIALOG_UNAVAILABLE /* no dialog program could be started */
+};
+
 /* Shows the dialog titled `title` with the filters and writes the chosen
-** path (UTF-8, without the trailing newline) into out. False, with out
-** unchanged, on cancel, when no dialog program runs, or when the path does
-** not fit or is not an existing file. */
-bool file_dialog_open(const char *title, const file_filter *filters, int filter_count, char *out, size_t size);
+** path (UTF-8, without the trailing newline) into out. Out is unchanged
+** unless the result is FILE_DIALOG_CHOSEN. */
+file_dialog_result file_dialog_open(const char *title, const file_filter *filters, int filter_count, char *out,
+                                    size_t size);
 
 /* The dialog programs tried in order; tests point it elsewhere. */
 extern const char *file_dialog_programs[2];

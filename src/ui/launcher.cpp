@@ -34,6 +34,9 @@ char rom_status[64];
 char launcher_base[1024];
 int launcher_result = -1;
 const float launcher_hint_size = 14.5f;
+const char *const launcher_no_dialog_hint = "No file dialog (zenity or kdialog) to open. Drop the ROM on this "
+                                            "window, or put it in the rom folder beside the program and restart.";
+static bool no_dialog; /* the ROM row's hint says so until a ROM is taken */
 
 static foil_surf case_surf, tablet_surf;
 static float pointer_x, pointer_y, pointer_moved = -1;
@@ -230,7 +233,12 @@ static void choose_rom(void)
         {"All files", "*.*"},
     };
     char path[1024];
-    if (file_dialog_open("Choose your Sandveil / Story of Varn ROM", filters, 2, path, sizeof path)) take_rom(path);
+    file_dialog_result r = file_dialog_open("Choose your Sandveil / Story of Varn ROM", filters, 2, path, sizeof path);
+    if (r == FILE_DIALOG_CHOSEN) take_rom(path);
+    if (r == FILE_DIALOG_UNAVAILABLE) {
+        no_dialog = true;
+        ui.selected_at = ui.now;
+    }
 }
 
 void take_rom(const char *path)
@@ -240,6 +248,7 @@ void take_rom(const char *path)
     std::memcpy(copy, path, n);
     copy[n] = 0;
     settings_use_rom(copy);
+    no_dialog = false;
     music_stop();
     art_prepare();
     launcher_refresh_status();
@@ -493,10 +502,11 @@ static void draw_tabs(float t)
     ui_capsule(ui.ind_x - 24, 120, ui.ind_x + 24, 120, 2, 0, gold, 0.9f + 0.1f * std::sin(t * 3));
 }
 
-static const char *row_hint(void)
+const char *launcher_hint(void)
 {
     if (ui.focus < 0 || ui.focus >= rows_now()) return nullptr;
-    return tab_rows[ui.tab][ui.focus].hint;
+    const launcher_row *row = &tab_rows[ui.tab][ui.focus];
+    return row->kind == ROW_ROM && no_dialog ? launcher_no_dialog_hint : row->hint;
 }
 
 int launcher_hint_lines(const char *hint, float box, char lines[2][128])
@@ -518,17 +528,17 @@ int launcher_hint_lines(const char *hint, float box, char lines[2][128])
     return 2;
 }
 
-enum { HINT_TEXT_X = 712 };
+enum { HINT_TEXT_X = 712 }; /* 40 into the box */
 
 static void draw_hint(void)
 {
-    const char *hint = row_hint();
+    const char *hint = launcher_hint();
     if (!hint) return;
     float from = std::max(ui.tab_changed_at + 0.2f, ui.selected_at);
     float a = ease((ui.now - from) / 0.3f);
     if (a <= 0) return;
     char lines[2][128];
-    int n = launcher_hint_lines(hint, LAUNCHER_HINT_BOX - (HINT_TEXT_X - 692), lines);
+    int n = launcher_hint_lines(hint, LAUNCHER_HINT_TEXT, lines);
     float y = n == 2 ? 516 : 524;
     ui_glow(697, y + 14, 10, gold, 0.4f * a);
     ui_capsule(694, y + 5, 694, y + 5 + 18 * n, 1.5f, 0, gold, a);

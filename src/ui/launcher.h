@@ -92,9 +92,16 @@ void row_value(const launcher_row *row, const music_player *status, char *value,
 ** hint font; returns the line count (0 for no hint). */
 int launcher_hint_lines(const char *hint, float box, char lines[2][128]);
 
-/* Width of the hint box and the hint font size. */
-enum { LAUNCHER_HINT_BOX = 548 };
+/* Width of the hint box (the rows' recess, from x 672), the width its text
+** may take (from x 712 to 20 short of the box's right edge) and the hint
+** font size. */
+enum { LAUNCHER_HINT_BOX = 548, LAUNCHER_HINT_TEXT = LAUNCHER_HINT_BOX - 60 };
 extern const float launcher_hint_size;
+
+/* The focused row's hint (null: none); on the ROM row, once Enter found no
+** dialog program, the note on the other ways to give the ROM. */
+const char *launcher_hint(void);
+extern const char *const launcher_no_dialog_hint;
 
 /* Activates the focused element in direction d (0 Enter/click/A). */
 void launcher_activate(int d);

@@ -1,6 +1,7 @@
 // The file dialog through stand-in dialog programs (small shell scripts
 // the test writes): the chosen path, cancel, a missing first program, the
-// arguments passed as they are, and paths that are no file.
+// arguments passed as they are, paths that are no file, and no program at
+// all.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -62,7 +63,7 @@ TEST(FileDialog, ChosenCancelledMissingAndNotAFile)
     char out[1024] = "unchanged";
     file_dialog_programs[0] = zenity.c_str();
     file_dialog_programs[1] = kdialog.c_str();
-    ASSERT_TRUE(file_dialog_open(title, filters, 2, out, sizeof out));
+    ASSERT_EQ(file_dialog_open(title, filters, 2, out, sizeof out), FILE_DIALOG_CHOSEN);
     EXPECT_EQ(std::string(out), rom);  // the backslash stays
     EXPECT_EQ(slurp(folder() + "args.txt"),
               std::string("--file-selection\n--title=") + title +
@@ -71,7 +72,7 @@ TEST(FileDialog, ChosenCancelledMissingAndNotAFile)
     // Not installed: the next program answers.
     file_dialog_programs[0] = missing.c_str();
     std::snprintf(out, sizeof out, "unchanged");
-    ASSERT_TRUE(file_dialog_open(title, filters, 2, out, sizeof out));
+    ASSERT_EQ(file_dialog_open(title, filters, 2, out, sizeof out), FILE_DIALOG_CHOSEN);
     EXPECT_EQ(std::string(out), rom);
     EXPECT_EQ(slurp(folder() + "args.txt"),
               std::string("--title\n") + title + "\n--getopenfilename\n.\n*.md *.bin|ROM (*.md;*.bin)\n*.*|All files\n");
@@ -80,18 +81,19 @@ TEST(FileDialog, ChosenCancelledMissingAndNotAFile)
     struct {
         std::string first, second;
         size_t size;
+        file_dialog_result want;
     } cases[] = {
-        {program("zenity-cancel", rom, 1), kdialog, sizeof out},
-        {missing, missing + "2", sizeof out},
-        {program("zenity-dir", folder(), 0), kdialog, sizeof out},
-        {program("zenity-gone", folder() + "gone.bin", 0), kdialog, sizeof out},
-        {zenity, kdialog, 8},
+        {program("zenity-cancel", rom, 1), kdialog, sizeof out, FILE_DIALOG_NONE},
+        {missing, missing + "2", sizeof out, FILE_DIALOG_UNAVAILABLE},
+        {program("zenity-dir", folder(), 0), kdialog, sizeof out, FILE_DIALOG_NONE},
+        {program("zenity-gone", folder() + "gone.bin", 0), kdialog, sizeof out, FILE_DIALOG_NONE},
+        {zenity, kdialog, 8, FILE_DIALOG_NONE},
     };
     for (auto& c : cases) {
         file_dialog_programs[0] = c.first.c_str();
         file_dialog_programs[1] = c.second.c_str();
         std::snprintf(out, sizeof out, "unchanged");
-        EXPECT_FALSE(file_dialog_open(title, filters, 2, out, c.size)) << c.first;
+        EXPECT_EQ(file_dialog_open(title, filters, 2, out, c.size), c.want) << c.first;
         EXPECT_STREQ(out, "unchanged") << c.first;
     }
     file_dialog_programs[0] = "zenity";

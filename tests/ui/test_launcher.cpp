@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "file_dialog.h"
 #include "file_io.h"
 #include "launcher.h"
 #include "launcher_art.h"
@@ -289,22 +290,51 @@ TEST(Launcher, RowValues)
     EXPECT_EQ(prompt, nullptr);
 }
 
+TEST(Launcher, EnterOnTheRomRowWithoutADialogProgramSaysHowElseToGiveIt)
+{
+    const char* programs[2] = {file_dialog_programs[0], file_dialog_programs[1]};
+    file_dialog_programs[0] = "/nonexistent/zenity";
+    file_dialog_programs[1] = "/nonexistent/kdialog";
+    ui = launcher_ui{};
+    ui.tab = 2;
+    ui.focus = 0;
+    ASSERT_EQ(tab_rows[2][0].kind, ROW_ROM);
+    EXPECT_STREQ(launcher_hint(), tab_rows[2][0].hint);
+    ui.now = 5;
+    launcher_activate(0);
+    EXPECT_STREQ(launcher_hint(), launcher_no_dialog_hint);
+    EXPECT_FLOAT_EQ(ui.selected_at, 5);  // the note fades in
+    ui.focus = 1;
+    EXPECT_STREQ(launcher_hint(), tab_rows[2][1].hint);
+    // A file taken (here a dropped one that is no ROM) ends the note.
+    std::string base = temp_folder();
+    settings_set_base(base.c_str());
+    settings.rom_path[0] = 0;
+    write_file(base + "dropped.bin", std::vector<uint8_t>(1000, 7));
+    take_rom((base + "dropped.bin").c_str());
+    ui.focus = 0;
+    EXPECT_STREQ(launcher_hint(), tab_rows[2][0].hint);
+    file_dialog_programs[0] = programs[0];
+    file_dialog_programs[1] = programs[1];
+}
+
 TEST(Launcher, EveryHintFitsItsBox)
 {
-    // The hint text starts 20 units into its 548-unit box; at every canvas
-    // width the launcher uses.
-    for (int width : {640, 1280, 1920})
+    // The hint text starts 40 units into its 548-unit box and keeps 20 from
+    // its right edge; at every canvas width the launcher uses.
+    std::vector<const char*> hints = {launcher_no_dialog_hint};
     for (int t = 0; t < LAUNCHER_TABS; t++)
-        for (int r = 0; r < tab_row_count[t]; r++) {
-            const char* hint = tab_rows[t][r].hint;
+        for (int r = 0; r < tab_row_count[t]; r++) hints.push_back(tab_rows[t][r].hint);
+    for (int width : {640, 1280, 1920})
+        for (const char* hint : hints) {
             if (!hint) continue;
             ASSERT_TRUE(ui_begin(width, width * 9 / 16));
             char lines[2][128];
-            int n = launcher_hint_lines(hint, LAUNCHER_HINT_BOX - 20, lines);
+            int n = launcher_hint_lines(hint, LAUNCHER_HINT_TEXT, lines);
             ASSERT_GE(n, 1) << hint;
             std::string joined = lines[0];
             for (int i = 0; i < n; i++)
-                EXPECT_LE(ui_text_width(lines[i], "Segoe UI", launcher_hint_size, 400, 0), LAUNCHER_HINT_BOX - 20)
+                EXPECT_LE(ui_text_width(lines[i], "Segoe UI", launcher_hint_size, 400, 0), LAUNCHER_HINT_TEXT)
                     << hint;
             if (n == 2) joined += std::string(" ") + lines[1];
             EXPECT_EQ(joined, hint);
