@@ -36,6 +36,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 static uint32_t trace_pc(void) { return m68k_get_reg(nullptr, M68K_REG_PPC); }
@@ -80,6 +81,21 @@ const char *startup_load_rom(const cli_options *o, const char **shown)
     return "the path is longer than 1023 bytes";
 }
 
+/* A window run that SDL could only give its offscreen or dummy driver,
+** which the user did not ask for: there is no display to show it on. */
+static bool no_display(void)
+{
+    const char *asked = std::getenv("SDL_VIDEODRIVER");
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if ((asked && *asked) || !driver || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0))
+        return false;
+    std::fprintf(stderr,
+                 "no display: SDL found no X11 or Wayland display, only its %s driver; use --headless for runs "
+                 "without a window\n",
+                 driver);
+    return true;
+}
+
 int SDL_main(int argc, char **argv)
 {
     connect_hooks();
@@ -109,12 +125,22 @@ int SDL_main(int argc, char **argv)
         return launcher_screenshot(o.launcher_shot, o.launcher_width, o.launcher_tab, o.launcher_seconds) != 0;
     }
     bool headless = o.headless != 0;
-    Uint32 systems = headless ? 0 : SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER;
-    if (SDL_Init(systems) != 0) {
+    if (SDL_Init(headless ? 0 : SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return 1;
     }
-    if (!headless) return window_run(&o, settings_path);
+    if (!headless) {
+        if (no_display()) {
+            SDL_Quit();
+            return 1;
+        }
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_GAMECONTROLLER) != 0) {
+            std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
+            SDL_Quit();
+            return 1;
+        }
+        return window_run(&o, settings_path);
+    }
 
     shell_headless = 1;
     const char *shown;

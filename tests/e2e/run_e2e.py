@@ -761,5 +761,26 @@ def case_unsaved():
     p.close()
 
 
+def case_nodisplay():
+    """A window run with no display and no video driver asked for: one line
+    that says so and exit 1 at once, with nothing written."""
+    p = Place(PROGRAM)
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    # No Wayland socket in the runtime folder either.
+    env["XDG_RUNTIME_DIR"] = p.path("runtime")
+    os.mkdir(env["XDG_RUNTIME_DIR"], 0o700)
+    for args in ([], [CART], [CART, "--no-launcher"], [CART, "--window-test", "2", "w.png"]):
+        start = time.monotonic()
+        r = subprocess.run([p.exe, *args], cwd=p.dir, env=env, capture_output=True, text=True, timeout=30)
+        took = time.monotonic() - start
+        lines = [l for l in r.stderr.splitlines() if l.startswith("no display: ")]
+        check(r.returncode == 1 and len(lines) == 1 and lines[0].endswith("; use --headless for runs without a window"),
+              f"{args}: exit {r.returncode}, stderr {r.stderr!r}")
+        check(took < 1.0, f"{args}: took {took:.2f} s")
+    left = sorted(n for n in os.listdir(p.dir) if n not in ("sandveil-test", "runtime"))
+    check(left == [], f"files written: {left}")
+    p.close()
+
+
 globals()["case_" + CASE]()
 sys.exit(1 if failures else 0)
