@@ -314,7 +314,8 @@ int main(int argc, char **argv)
     if (stems.empty())
         stems = stems_of(dir);
     if (stems.empty()) {
-        std::printf("%s: no vector files\n", dir.c_str());
+        std::fprintf(stderr, "m68k-vectors: no vector files in %s (cmake -DSV_TESTDATA=DIR names the folder holding "
+                             "m68000/ and z80/)\n", dir.c_str());
         return 1;
     }
 

@@ -254,7 +254,8 @@ int main(int argc, char **argv)
             files.push_back(e.path());
     }
     if (ec || files.empty()) {
-        fprintf(stderr, "z80-vectors: no vector files in %s\n", argv[1]);
+        fprintf(stderr, "z80-vectors: no vector files in %s (cmake -DSV_TESTDATA=DIR names the folder holding m68000/ "
+                        "and z80/)\n", argv[1]);
         return 2;
     }
     std::sort(files.begin(), files.end());
