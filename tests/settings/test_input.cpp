@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -48,6 +49,34 @@ TEST_F(Input, DefaultsAndTheirNames)
         EXPECT_EQ(settings.buttons[a], expected[a].button) << a;
         EXPECT_STREQ(input_key_name(a), expected[a].key_name) << a;
         EXPECT_STREQ(input_button_name(a), expected[a].button_name) << a;
+    }
+}
+
+TEST_F(Input, ReadmeKeysTableShowsTheDefaults)
+{
+    // Rows "| Action | Keyboard | Controller |" of the README.
+    static const char* const labels[INPUT_ACTION_COUNT] = {
+        "Up", "Down", "Left", "Right", "A button", "B button", "C button",
+        "Start", "Rewind (hold)", "Pause menu", "Fast-forward (hold)"};
+    std::ifstream f(SV_README);
+    ASSERT_TRUE(f) << SV_README;
+    std::map<std::string, std::vector<std::string>> rows;
+    std::string line;
+    while (std::getline(f, line)) {
+        if (line.size() < 2 || line[0] != '|') continue;
+        std::vector<std::string> cells;
+        std::stringstream in(line.substr(1));
+        for (std::string cell; std::getline(in, cell, '|');) {
+            size_t a = cell.find_first_not_of(' '), b = cell.find_last_not_of(' ');
+            cells.push_back(a == std::string::npos ? "" : cell.substr(a, b - a + 1));
+        }
+        if (cells.size() == 3) rows[cells[0]] = cells;
+    }
+    for (int a = 0; a < INPUT_ACTION_COUNT; a++) {
+        auto row = rows.find(labels[a]);
+        ASSERT_NE(row, rows.end()) << "no README row for " << labels[a];
+        EXPECT_EQ(row->second[1], input_key_name(a)) << labels[a];
+        EXPECT_EQ(row->second[2], input_button_name(a)) << labels[a];
     }
 }
 
