@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test twice: an optimised build (which also runs each
-# benchmark once as a smoke run) and an AddressSanitizer + UBSan build.
+# Builds three times and runs the tests of each: an optimised build (which
+# also runs each benchmark once as a smoke run), an AddressSanitizer + UBSan
+# build, and a ThreadSanitizer build of the thread tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
