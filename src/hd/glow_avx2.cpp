@@ -4,8 +4,9 @@
 ** cells are gathered, then the same float operations as the scalar grade
 ** in the same order (the channel sum divided by 3 included) and the same
 ** integer screen blend, so the results are the scalar ones bit for bit.
-** Two shortcuts change no result: a block equal to the one before keeps
-** its grade, and a block whose bloom cells are all 0 adds no glow.
+** Three shortcuts change no result: a block equal to the one before keeps
+** its grade, a block whose bloom cells are all 0 adds no glow, and a block
+** within one pair of cells reads them once.
 */
 #include "glow.h"
 
@@ -20,13 +21,21 @@ static inline __m256i grade_channel(__m256 v, __m256 mean, __m256 k)
     return _mm256_andnot_si256(_mm256_castps_si256(negative), _mm256_cvttps_epi32(q));
 }
 
-/* c + ((glow (255 - c) + 2048) >> 12), glow from the two cells of channel ch. */
+/* c + ((glow (255 - c) + 2048) >> 12), glow from the two cells of channel
+** ch: gathered per column, or the same two cells for all eight (pair_x0,
+** pair_x1 as cell x 3; -1 when the columns span more cells). */
 static inline __m256i add_glow(__m256i c, const int *bloom_row, __m256i x0, __m256i x1, __m256i t, __m256i rest,
-                               int ch)
+                               int ch, int pair_x0, int pair_x1)
 {
-    const __m256i offset = _mm256_set1_epi32(ch);
-    __m256i a = _mm256_i32gather_epi32(bloom_row, _mm256_add_epi32(x0, offset), 4);
-    __m256i b = _mm256_i32gather_epi32(bloom_row, _mm256_add_epi32(x1, offset), 4);
+    __m256i a, b;
+    if (pair_x0 >= 0) {
+        a = _mm256_set1_epi32(bloom_row[pair_x0 + ch]);
+        b = _mm256_set1_epi32(bloom_row[pair_x1 + ch]);
+    } else {
+        const __m256i offset = _mm256_set1_epi32(ch);
+        a = _mm256_i32gather_epi32(bloom_row, _mm256_add_epi32(x0, offset), 4);
+        b = _mm256_i32gather_epi32(bloom_row, _mm256_add_epi32(x1, offset), 4);
+    }
     __m256i glow = _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(a, rest), _mm256_mullo_epi32(b, t)), 12);
     glow = _mm256_min_epi32(glow, _mm256_set1_epi32(4096));
     __m256i room = _mm256_sub_epi32(_mm256_set1_epi32(255), c);
@@ -83,9 +92,12 @@ int post_row_avx2(const uint32_t *src_row, uint32_t *dst_row, int width, int hdr
             __m256i rest = _mm256_sub_epi32(_mm256_set1_epi32(4096), t);
             __m256i x0 = _mm256_mullo_epi32(_mm256_loadu_si256((const __m256i *)(col_x0 + x)), three);
             __m256i x1 = _mm256_mullo_epi32(_mm256_loadu_si256((const __m256i *)(col_x1 + x)), three);
-            r = add_glow(r, bloom_row, x0, x1, t, rest, 0);
-            g = add_glow(g, bloom_row, x0, x1, t, rest, 1);
-            b = add_glow(b, bloom_row, x0, x1, t, rest, 2);
+            /* The tables rise with x: equal ends mean one pair of cells. */
+            const bool pair = col_x0[x] == col_x0[x + 7] && col_x1[x] == col_x1[x + 7];
+            const int px0 = pair ? 3 * col_x0[x] : -1, px1 = pair ? 3 * col_x1[x] : -1;
+            r = add_glow(r, bloom_row, x0, x1, t, rest, 0, px0, px1);
+            g = add_glow(g, bloom_row, x0, x1, t, rest, 1, px0, px1);
+            b = add_glow(b, bloom_row, x0, x1, t, rest, 2, px0, px1);
         }
         __m256i out = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r, 16), _mm256_slli_epi32(g, 8)), b);
         _mm256_storeu_si256((__m256i *)(dst_row + x), out);
