@@ -235,13 +235,12 @@ void scale_sharp(const uint32_t *src, int stride, int w, int h, int s, uint32_t 
 
 namespace {
 
-/* One corner of the xBR rule seen from corner (SX, SY) of E = w[2][2]
-** (w[j][i]: the pixel at column x + i - 2, row y + j - 2). 0 keeps the
-** corner; 1 puts *n in it; 2 also next to it. */
-template <int SX, int SY>
-inline int xbr_corner(const uint32_t (&w)[5][5], int s, uint32_t *n)
+/* One corner of the xBR rule seen from corner (SX, SY) of E = P(0, 0)
+** (P(i, j): the pixel at column x + i, row y + j, for i and j in -2..2).
+** 0 keeps the corner; 1 puts *n in it; 2 also next to it. */
+template <int SX, int SY, class Pixel>
+inline int xbr_corner(Pixel P, int s, uint32_t *n)
 {
-    auto P = [&](int i, int j) { return w[j + 2][i + 2]; };
     const uint32_t E = P(0, 0), F = P(SX, 0), H = P(0, SY);
     if (E == F && E == H) return 0;
     const uint32_t I = P(SX, SY), B = P(0, -SY), D = P(-SX, 0), C = P(SX, -SY), G = P(-SX, SY);
@@ -331,15 +330,26 @@ void xbr_rows_of(const uint32_t *src, int stride, int w, int h, int s_given, uin
         auto corners = [&](int x) {
             if (mapped && dithered(guard, x, y)) return;
             uint32_t *blk = block_row + (size_t)x * s;
-            /* The 5 x 5 window around the pixel. */
-            uint32_t win[5][5];
-            for (int i = 0; i < 5; i++) {
-                int c = clampi(x + i - 2, 0, w - 1);
-                for (int j = 0; j < 5; j++) win[j][i] = r[j][c];
-            }
             uint32_t n0 = 0, n1 = 0, n2 = 0, n3 = 0;
-            int h0 = xbr_corner<-1, -1>(win, s, &n0), h1 = xbr_corner<1, -1>(win, s, &n1);
-            int h2 = xbr_corner<-1, 1>(win, s, &n2), h3 = xbr_corner<1, 1>(win, s, &n3);
+            int h0, h1, h2, h3;
+            auto four = [&](auto P) {
+                h0 = xbr_corner<-1, -1>(P, s, &n0);
+                h1 = xbr_corner<1, -1>(P, s, &n1);
+                h2 = xbr_corner<-1, 1>(P, s, &n2);
+                h3 = xbr_corner<1, 1>(P, s, &n3);
+            };
+            if (x >= 2 && x < w - 2) {
+                /* The 5 x 5 window around the pixel, read in place. */
+                four([&](int i, int j) { return r[j + 2][x + i]; });
+            } else {
+                /* At the row's ends, with the columns clamped. */
+                uint32_t win[5][5];
+                for (int i = 0; i < 5; i++) {
+                    int c = clampi(x + i - 2, 0, w - 1);
+                    for (int j = 0; j < 5; j++) win[j][i] = r[j][c];
+                }
+                four([&](int i, int j) { return win[j + 2][i + 2]; });
+            }
             if (!(h0 | h1 | h2 | h3) || (!mapped && dithered(guard, x, y))) return;
             /* In this order a later corner overwrites an earlier one. */
             put_corner<-1, -1>(blk, ow, s, h0, n0);
