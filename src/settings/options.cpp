@@ -1,12 +1,14 @@
 /*
-** Options model over `settings`. Plain options sit in one table (a toggle
-** of a byte field, or a value stepped modulo n with a word per value); the
-** few with their own rules (lists of sizes, the display, rewind, texture
+** Options model over `settings`. Plain options are rows of the registry (a
+** toggle of a byte field, or a value stepped modulo n with a word per
+** value); the few with their own rules (lists of sizes, the display, rewind, texture
 ** packs, the randomizer's seed, the language) are cases of their own.
 ** Every word table is indexed through a non-negative modulo, so a stray
 ** value in `settings` shows a word and one step brings it back in range.
 */
 #include "options.h"
+
+#include "option_registry.h"
 
 #include "rom.h"
 #include "settings.h"
@@ -52,65 +54,12 @@ static const int aspects[3][2] = {{16, 10}, {16, 9}, {2, 1}};
 static const int overclocks[4] = {100, 150, 200, 300};
 static const int rewind_sizes[5] = {32, 64, 128, 256, 512};
 
-static const char *const attack_names[] = {"Normal", "Double", "Quadruple", "One-hit kill"};
-static const char *const speed_names[] = {"Normal", "Fast", "Very fast"};
-static const char *const filter_names[] = {"Off", "Scanlines", "CRT", "LCD"};
-static const char *const ost_modes[] = {"Play all", "Repeat track", "Shuffle"};
-static const char *const sharpen_names[] = {"Off", "Light", "Medium", "Strong"};
-static const char *const scaler_names[] = {"Edge", "Smooth (xBR)", "Sharp"};
-static const char *const lighting_names[] = {"Off", "Soft", "Bright"};
-static const char *const audio_names[] = {"Original", "Clean", "Rich"};
-static const char *const combat_names[] = {"Off", "Damage numbers", "Numbers and health bars"};
-static const char *const strength_names[] = {"Off", "Light", "Strong"};
-static const char *const hdr_names[] = {"Off", "On", "Strong"};
-static const char *const tone_names[] = {"Original", "Warm", "Cool", "Vivid"};
-static const char *const blind_names[] = {"Off", "Red-blind (protanopia)", "Green-blind (deuteranopia)",
-                                          "Blue-blind (tritanopia)"};
-static const char *const light_names[] = {"Off", "Soft", "Strong"};
-
-enum option_kind { O_TOGGLE, O_MOD, O_OWN };
-
-/* O_MOD with three words shows the middle word for every value but 0 and
-** 2, as the lists with a default in the middle read. */
-struct option_spec {
-    option_kind kind;
-    size_t offset;
-    int count;
-    const char *const *names;
-    bool middle_default;
-};
-
-#define TOGGLE(f) {O_TOGGLE, offsetof(user_settings, f), 0, nullptr, false}
-#define MOD(f, n, names) {O_MOD, offsetof(user_settings, f), n, names, false}
-#define MID3(f, names) {O_MOD, offsetof(user_settings, f), 3, names, true}
-#define OWN {O_OWN, 0, 0, nullptr, false}
-
-static const option_spec options[OPT_COUNT] = {
-    TOGGLE(widescreen), OWN, TOGGLE(fullscreen), TOGGLE(integer_scale), OWN,
-    TOGGLE(no_sprite_limit), TOGGLE(rewind), OWN, TOGGLE(show_launcher), TOGGLE(cheat_health),
-    TOGGLE(cheat_spirit), TOGGLE(cheat_weapons), MOD(cheat_attack, 4, attack_names),
-    MOD(cheat_speed, 3, speed_names), OWN, TOGGLE(smooth_motion), OWN,
-    MOD(filter, 4, filter_names), OWN, OWN, OWN, TOGGLE(launcher_music),
-    MOD(ost_mode, 3, ost_modes), MOD(sharpen, 4, sharpen_names), MID3(scaler, scaler_names),
-    MID3(lighting, lighting_names), MID3(audio, audio_names), TOGGLE(elements), TOGGLE(footsteps),
-    TOGGLE(water), OWN, TOGGLE(dump_tiles), MID3(combat_info, combat_names),
-    MID3(rumble, strength_names), OWN, TOGGLE(play_timer), OWN, MID3(hdr_look, hdr_names),
-    TOGGLE(perf_stats), TOGGLE(auto_quality), TOGGLE(merged_pass), TOGGLE(avx2),
-    TOGGLE(gpu_effects), OWN, MOD(color_tone, 4, tone_names), MOD(color_blind, 4, blind_names),
-    MID3(dynamic_light, light_names),
-};
-
-#undef TOGGLE
-#undef MOD
-#undef MID3
-#undef OWN
-
-static uint8_t *byte_field(const option_spec &o)
+static uint8_t *byte_field(const option_model &o)
 {
     return reinterpret_cast<uint8_t *>(&settings) + o.offset;
 }
 
-static int32_t *int_field(const option_spec &o)
+static int32_t *int_field(const option_model &o)
 {
     return reinterpret_cast<int32_t *>(reinterpret_cast<char *>(&settings) + o.offset);
 }
@@ -237,12 +186,12 @@ void settings_option_change(int id, int step)
 {
     if (id < 0 || id >= OPT_COUNT)
         return;
-    const option_spec &o = options[id];
+    const option_model &o = option_rows[id].model;
     /* Whole stores: the music thread may be reading some of these. */
     if (o.kind == O_TOGGLE)
         settings_shared_set(*byte_field(o), (uint8_t)(*byte_field(o) ^ 1));
     else if (o.kind == O_MOD)
-        settings_shared_set(*int_field(o), wrap((long long)*int_field(o) + step, o.count));
+        settings_shared_set(*int_field(o), wrap((long long)*int_field(o) + step, o.names.n));
     else
         change_own(id, step);
 }
@@ -330,15 +279,15 @@ void settings_option_text(int id, char *buf, size_t size)
 {
     if (id < 0 || id >= OPT_COUNT || !buf || size == 0)
         return;
-    const option_spec &o = options[id];
-    if (id == OPT_AVX2 || id == OPT_GPU_EFFECTS) {
+    const option_model &o = option_rows[id].model;
+    if (o.own_text) {
         own_text(id, buf, size);
     } else if (o.kind == O_TOGGLE) {
         std::snprintf(buf, size, "%s", *byte_field(o) ? "On" : "Off");
     } else if (o.kind == O_MOD) {
         int v = *int_field(o);
-        int i = o.middle_default ? (v == 0 ? 0 : v == 2 ? 2 : 1) : wrap(v, o.count);
-        std::snprintf(buf, size, "%s", o.names[i]);
+        int i = o.middle_default ? (v == 0 ? 0 : v == 2 ? 2 : 1) : wrap(v, o.names.n);
+        std::snprintf(buf, size, "%s", o.names.w[i]);
     } else {
         own_text(id, buf, size);
     }
@@ -346,5 +295,5 @@ void settings_option_text(int id, char *buf, size_t size)
 
 bool settings_option_is_switch(int id)
 {
-    return id >= 0 && id < 43 && ((0x7C8B8208F69ull >> id) & 1);
+    return id >= 0 && id < OPT_COUNT && option_rows[id].model.is_switch;
 }

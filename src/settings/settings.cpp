@@ -1,13 +1,16 @@
 /*
 ** The settings record and settings.ini. One table lists every key in the
 ** order the file is written, with its kind, field and the range a loaded
-** value must fall in; loading, range checks and saving all walk it. The
+** value must fall in (the options' keys are their registry rows'); loading,
+** range checks and saving all walk it. The
 ** bindings' lines belong to input.cpp and the outfit's to
 ** outfit_settings.cpp; this module only hands them their keys.
 */
 #include "settings.h"
 
 #include "file_io.h"
+
+#include "option_registry.h"
 
 #include "input.h"
 #include "outfit_settings.h"
@@ -56,98 +59,54 @@ char base_dir[SETTINGS_PATH_SIZE];
 
 static const char *const version_ids[SETTINGS_VERSIONS] = {"us", "eu", "fr", "de", "es", "jp"};
 
-enum key_kind { K_TEXT, K_BOOL, K_INT, K_U32, K_WORD, K_ROMS, K_ASPECT, K_SCALE, K_CODES };
-
-/* A word key: its words by value, and whether a word not in the list
-** leaves the value (else it gives 0). */
-struct word_list {
-    const char *words[4];
-    int count;
-    bool unknown_keeps;
-};
-
-static const word_list filter_words = {{"off", "scanlines", "crt", "lcd"}, 4, true};
-static const word_list scaler_words = {{"edge", "smooth", "sharp"}, 3, false};
-static const word_list tone_words = {{"original", "warm", "cool", "vivid"}, 4, true};
-static const word_list blind_words = {{"off", "protanopia", "deuteranopia", "tritanopia"}, 4, true};
-
-/* An int outside lo..hi becomes fallback after loading. */
-struct key_spec {
-    const char *key;
-    key_kind kind;
-    size_t offset;
-    size_t size; /* text fields */
-    int lo, hi, fallback;
-    const word_list *words;
-};
-
+/* The lines that are no option's: the ROM paths, the slot, the player's
+** track, the randomizer's seed and the RAM codes. The options' lines come
+** from the registry; both are written in `order`. */
 #define F(field) offsetof(user_settings, field)
-#define TEXT(k, field) {k, K_TEXT, F(field), sizeof(user_settings::field), 0, 0, 0, nullptr}
-#define BOOL(k) {#k, K_BOOL, F(k), 0, 0, 0, 0, nullptr}
-#define INT(k, lo, hi, fb) {#k, K_INT, F(k), 0, lo, hi, fb, nullptr}
-#define WORD(k, list) {#k, K_WORD, F(k), 0, 0, (list).count - 1, 0, &(list)}
+static constexpr option_ini own_keys[] = {
+    {0, "rom_path", K_TEXT, F(rom_path), sizeof(user_settings::rom_path), 0, 0, 0, {}, false},
+    {20, "rom_", K_ROMS, F(rom_by_version), SETTINGS_PATH_SIZE, 0, 0, 0, {}, false},
+    {150, "state_slot", K_INT, F(state_slot), 0, 1, 9, 1, {}, false},
+    {420, "ost_track", K_INT, F(ost_track), 0, -1, 255, -1, {}, false},
+    {490, "randomizer_seed", K_U32, F(randomizer_seed), 0, 0, 0, 0, {}, false},
+    {500, "cheat_codes", K_CODES, F(cheat_codes), sizeof(user_settings::cheat_codes), 0, 0, 0, {}, false},
+};
+#undef F
 
-/* The keys in file order. dynamic_light is written like every other key so
-** a chosen value survives the next start. */
-static const key_spec keys[] = {
-    TEXT("rom_path", rom_path),
-    TEXT("language", language),
-    {"rom_", K_ROMS, F(rom_by_version), SETTINGS_PATH_SIZE, 0, 0, 0, nullptr},
-    BOOL(widescreen),
-    {"aspect", K_ASPECT, 0, 0, 0, 0, 0, nullptr},
-    BOOL(fullscreen),
-    BOOL(integer_scale),
-    BOOL(no_sprite_limit),
-    {"internal_scale", K_SCALE, F(internal_scale), 0, 1, 6, 1, nullptr},
-    BOOL(smooth_motion),
-    WORD(filter, filter_words),
-    INT(overclock, 100, 400, 100),
-    INT(window_scale, 1, 10, 4),
-    BOOL(rewind),
-    INT(rewind_mb, 8, 2048, 64),
-    INT(state_slot, 1, 9, 1),
-    BOOL(show_launcher),
-    BOOL(launcher_music),
-    INT(volume, 0, 100, 100),
-    INT(ost_mode, 0, 2, 0),
-    INT(sharpen, 0, 3, 0),
-    WORD(scaler, scaler_words),
-    INT(lighting, 0, 2, 0),
-    INT(hdr_look, 0, 2, 0),
-    INT(dynamic_light, 0, 2, 0),
-    WORD(color_tone, tone_words),
-    WORD(color_blind, blind_words),
-    BOOL(elements),
-    BOOL(footsteps),
-    BOOL(water),
-    INT(combat_info, 0, 2, 0),
-    INT(rumble, 0, 2, 0),
-    INT(fast_speed, 0, 2, 0),
-    BOOL(play_timer),
-    BOOL(perf_stats),
-    BOOL(auto_quality),
-    BOOL(merged_pass),
-    BOOL(avx2),
-    BOOL(gpu_effects),
-    TEXT("texture_pack", texture_pack),
-    BOOL(dump_tiles),
-    INT(audio, 0, 2, 0),
-    INT(ost_track, -1, 255, -1),
-    BOOL(cheat_health),
-    BOOL(cheat_spirit),
-    BOOL(cheat_weapons),
-    INT(cheat_attack, 0, 3, 0),
-    INT(cheat_speed, 0, 2, 0),
-    INT(randomizer, 0, 2, 0),
-    {"randomizer_seed", K_U32, F(randomizer_seed), 0, 0, 0, 0, nullptr},
-    {"cheat_codes", K_CODES, F(cheat_codes), sizeof(user_settings::cheat_codes), 0, 0, 0, nullptr},
+/* A line of the file; middle: a word key whose value shows the middle word
+** for every value but 0 and 2 (the scaler). */
+struct key_spec : option_ini {
+    bool middle;
 };
 
-#undef F
-#undef TEXT
-#undef BOOL
-#undef INT
-#undef WORD
+constexpr int count_keys()
+{
+    int n = (int)(sizeof own_keys / sizeof own_keys[0]);
+    for (const option_row &r : option_rows) n += r.ini.kind != K_NONE;
+    return n;
+}
+
+static constexpr auto sorted_keys = [] {
+    struct table {
+        key_spec k[count_keys()];
+    } t{};
+    int n = 0;
+    auto add = [&](const option_ini &ini, bool middle) {
+        int i = n++;
+        while (i > 0 && t.k[i - 1].order > ini.order) {
+            t.k[i] = t.k[i - 1];
+            i--;
+        }
+        t.k[i] = key_spec{ini, middle};
+    };
+    for (const option_ini &k : own_keys) add(k, false);
+    for (const option_row &r : option_rows)
+        if (r.ini.kind != K_NONE) add(r.ini, r.model.middle_default);
+    return t;
+}();
+
+/* The keys in file order. */
+static constexpr const key_spec (&keys)[count_keys()] = sorted_keys.k;
 
 static char *field(const key_spec &k)
 {
@@ -270,12 +229,12 @@ static bool load_key(const char *key, const char *value)
             break;
         case K_WORD: {
             int found = -1;
-            for (int i = 0; i < k.words->count; i++)
-                if (!std::strcmp(value, k.words->words[i]))
+            for (int i = 0; i < k.words.n; i++)
+                if (!std::strcmp(value, k.words.w[i]))
                     found = i;
             if (found >= 0)
                 *int_field(k) = found;
-            else if (!k.words->unknown_keeps)
+            else if (!k.unknown_keeps)
                 *int_field(k) = 0;
             break;
         }
@@ -359,9 +318,9 @@ void settings_load(const char *path)
 ** word, so a stray value cannot index past the table. */
 static const char *word_of(const key_spec &k, int32_t v)
 {
-    if (k.words == &scaler_words)
-        return v == 2 ? "sharp" : v == 0 ? "edge" : "smooth";
-    return (v >= 0 && v < k.words->count) ? k.words->words[v] : k.words->words[0];
+    if (k.middle)
+        return v == 2 ? k.words.w[2] : v == 0 ? k.words.w[0] : k.words.w[1];
+    return (v >= 0 && v < k.words.n) ? k.words.w[v] : k.words.w[0];
 }
 
 static void write_keys(FILE *f)
@@ -397,6 +356,8 @@ static void write_keys(FILE *f)
             std::fprintf(f, "# Extra RAM codes held every frame: FFxxxx:VV (byte) or FFxxxx:VVVV (word), "
                             "comma-separated\n");
             std::fprintf(f, "%s=%s\n", k.key, field(k));
+            break;
+        case K_NONE:
             break;
         }
     }

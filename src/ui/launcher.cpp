@@ -17,6 +17,7 @@
 
 #include "file_dialog.h"
 #include "input.h"
+#include "option_registry.h"
 #include "options.h"
 #include "png.h"
 #include "rom.h"
@@ -41,68 +42,17 @@ static bool no_dialog; /* the ROM row's hint says so until a ROM is taken */
 static foil_surf case_surf, tablet_surf;
 static float pointer_x, pointer_y, pointer_moved = -1;
 
-const launcher_row tab_rows[LAUNCHER_TABS][LAUNCHER_ROWS] = {
-    {
-        {0, "Widescreen", OPT_WIDESCREEN, "Shows more of the world at the sides, streamed by the game's own map code."},
-        {0, "Aspect ratio", OPT_ASPECT, "The shape of the widescreen picture."},
-        {0, "Integer scaling", OPT_INTEGER_SCALE, "Whole-number scaling only: every pixel the same size."},
-        {0, "Window", OPT_DISPLAY, "Fullscreen, or a window of this many times the game's size."},
-        {0, "Filter", OPT_FILTER, "Scanlines, a curved CRT tube or an LCD grid over the picture."},
-        {0, "Sharpening", OPT_SHARPEN, "Crisper edges after scaling, without halos (contrast-adaptive)."},
-        {0, "Internal resolution", OPT_INTERNAL_SCALE,
-         "Redraws each layer at a higher resolution; 6x (4K) needs a fast CPU."},
-        {0, "Scaler", OPT_SCALER, "Edge rounds corners; Smooth follows curves (xBR); Sharp keeps pixels square."},
-        {0, "Texture pack", OPT_TEXTURE_PACK, "High-resolution tile replacements from a folder in texture_packs."},
-    },
-    {
-        {0, "Lighting", OPT_LIGHTING, "Fire, magic and bright light glow into their surroundings."},
-        {0, "Dynamic light", OPT_DYNAMIC_LIGHT,
-         "Fire, magic and the spirits light up what is around them; dark places dim."},
-        {0, "HDR look", OPT_HDR_LOOK, "Deeper shadows, brighter highlights, richer colour."},
-        {0, "Colour tone", OPT_COLOR_TONE, "Warm sunlit gold, cool moonlit blue, or vivid colour."},
-        {0, "Colour-blind help", OPT_COLOR_BLIND, "Moves apart colours a red-, green- or blue-blind eye sees as one."},
-        {0, "Spirit effects", OPT_ELEMENTS, "The spirits and their magic give off embers, drops, wisps or leaves."},
-        {0, "Water", OPT_WATER, "Water swells, foams at the shore, glints and reflects what stands above it."},
-        {0, "Footsteps", OPT_FOOTSTEPS, "Ilo kicks up dust, grass or splashes as he walks."},
-        {0, "Combat info", OPT_COMBAT_INFO, "Damage numbers rise from enemies; health bars show what they have left."},
-    },
-    {
-        {1, "ROM", -1, "Your cartridge file, or a .zip with it. You can also drop it on this window."},
-        {0, "Language", OPT_LANGUAGE, "The version of the game played: each country's cartridge has its own language."},
-        {0, "Smooth motion", OPT_SMOOTH_MOTION, "Moves everything smoothly between the game's 30 Hz updates."},
-        {0, "Sprite flicker fix", OPT_NO_SPRITE_LIMIT, "Lifts the hardware's sprites-per-line limit, so nothing flickers."},
-        {0, "Slowdown fix", OPT_OVERCLOCK, "A faster 68000, so busy scenes no longer slow down."},
-        {0, "Rewind", OPT_REWIND_SIZE, "Hold the rewind key to step back in time."},
-        {2, "Controls", -1, "Keyboard keys and controller buttons for every action."},
-        {4, "Ilo's outfit", -1, "Colours and animations for his clothes, hair, skin and jewellery."},
-        {0, "Rumble", OPT_RUMBLE, "The controller rumbles on hits, kills, when Ilo is hit and on summons."},
-    },
-    {
-        {0, "Launcher music", OPT_LAUNCHER_MUSIC, nullptr},
-        {3, "Track", -1, nullptr},
-        {0, "Player", OPT_OST_MODE, nullptr},
-        {0, "Volume", OPT_VOLUME, nullptr},
-        {0, "Audio", OPT_AUDIO, nullptr},
-    },
-    {
-        {0, "Infinite health", OPT_CHEAT_HEALTH, "Ilo takes no damage; his health stays full."},
-        {0, "Infinite spirit", OPT_CHEAT_SPIRIT, "Spirit power stays full."},
-        {0, "Unbreakable weapons", OPT_CHEAT_WEAPONS, "Weapons keep their uses however often they strike."},
-        {0, "Attack power", OPT_CHEAT_ATTACK, "Double or quadruple damage, or every enemy falls to one hit."},
-        {0, "Move speed", OPT_CHEAT_SPEED, "Ilo moves 1.5x or 2x as fast; walls still stop him."},
-        {0, "Randomizer", OPT_RANDOMIZER, "Chests and drops give other items; keys and upgrades stay put."},
-    },
-    {
-        {0, "Performance stats", OPT_PERF_STATS, "Pictures a second and each step's time, in the top-left corner."},
-        {0, "Auto quality", OPT_AUTO_QUALITY, "Lowers the internal resolution while pictures fall behind the display."},
-        {0, "GPU effects", OPT_GPU_EFFECTS, "Lighting, HDR and sharpening on the graphics card (Direct3D 11)."},
-        {0, "Merged finishing pass", OPT_MERGED_PASS, "The CPU's effects in one pass over the picture."},
-        {0, "AVX2 pixel loops", OPT_AVX2, "Eight pixels at a time, on CPUs that have AVX2."},
-        {0, "Show launcher at startup", OPT_SHOW_LAUNCHER,
-         "Off starts the game directly (show_launcher=1 in settings.ini brings it back)."},
-    },
+/* The launcher's own rows; the settings' rows come from the option registry. */
+static constexpr own_row<launcher_row> own_rows[] = {
+    {2, 0, {ROW_ROM, "ROM", -1, "Your cartridge file, or a .zip with it. You can also drop it on this window."}},
+    {2, 60, {ROW_CONTROLS, "Controls", -1, "Keyboard keys and controller buttons for every action."}},
+    {2, 70, {ROW_OUTFIT, "Ilo's outfit", -1, "Colours and animations for his clothes, hair, skin and jewellery."}},
+    {3, 10, {ROW_TRACK, "Track", -1, nullptr}},
 };
-const int tab_row_count[LAUNCHER_TABS] = {9, 9, 9, 5, 6, 6};
+static constexpr auto rows_table = build_screen_rows<launcher_row, LAUNCHER_TABS, LAUNCHER_ROWS>(
+    SCREEN_LAUNCHER, own_rows, [](const option_row &r) { return launcher_row{ROW_SETTING, r.label, r.id, r.hint}; });
+const launcher_row (&tab_rows)[LAUNCHER_TABS][LAUNCHER_ROWS] = rows_table.rows;
+const int (&tab_row_count)[LAUNCHER_TABS] = rows_table.count;
 static const char *const tab_names[LAUNCHER_TABS] = {"DISPLAY", "EFFECTS", "GAME", "MUSIC", "CHEATS", "SPEED"};
 
 static const ui_rgb ink = ui_rgb8(232, 228, 218), gold = ui_rgb8(243, 221, 164), gold_dark = ui_rgb8(217, 181, 103),

@@ -42,8 +42,9 @@ struct launcher_row {
 };
 
 extern launcher_ui ui;
-extern const launcher_row tab_rows[LAUNCHER_TABS][LAUNCHER_ROWS];
-extern const int tab_row_count[LAUNCHER_TABS];
+/* The rows of each tab (its own and the option registry's) and their count. */
+extern const launcher_row (&tab_rows)[LAUNCHER_TABS][LAUNCHER_ROWS];
+extern const int (&tab_row_count)[LAUNCHER_TABS];
 extern char rom_status[64];
 extern char launcher_base[1024];
 

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "controls.h"
+#include "option_registry.h"
 #include "options.h"
 #include "outfit.h"
 #include "settings.h"
@@ -33,37 +34,21 @@ menu_state menu = [] {
 }();
 
 const char* const tab_names[MENU_TABS] = {"GAME", "DISPLAY", "EFFECTS", "CHEATS", "MORE", "SPEED"};
-const int tab_count[MENU_TABS] = {9, 10, 9, 6, 9, 6};
 const int tab_icons[MENU_TABS] = {2, 0, 1, 4, 6, 5};
 
-#define ACT(name, n) {ITEM_ACTION, name, n}
-#define SLOT(name, n) {ITEM_SLOT, name, n}
-#define SET(name, n) {ITEM_SETTING, name, n}
-const menu_item tab_items[MENU_TABS][MENU_ROWS] = {
-    {ACT("Resume", ACT_RESUME), SLOT("Save state", SLOT_SAVE), SLOT("Load state", SLOT_LOAD), ACT("Map", ACT_MAP),
-     ACT("Stats", ACT_STATS), SET("Rewind", OPT_REWIND), SET("Fast-forward", OPT_FAST_SPEED),
-     ACT("Reset game", ACT_RESET), ACT("Quit game", ACT_QUIT)},
-    {SET("Widescreen", OPT_WIDESCREEN), SET("Aspect ratio", OPT_ASPECT), SET("Integer scaling", OPT_INTEGER_SCALE),
-     SET("Internal resolution", OPT_INTERNAL_SCALE), SET("Scaler", OPT_SCALER), SET("Filter", OPT_FILTER),
-     SET("Sharpening", OPT_SHARPEN), SET("Smooth motion", OPT_SMOOTH_MOTION),
-     SET("Sprite flicker fix", OPT_NO_SPRITE_LIMIT), SET("Slowdown fix", OPT_OVERCLOCK)},
-    {SET("Lighting", OPT_LIGHTING), SET("Dynamic light", OPT_DYNAMIC_LIGHT), SET("HDR look", OPT_HDR_LOOK),
-     SET("Colour tone", OPT_COLOR_TONE), SET("Colour-blind help", OPT_COLOR_BLIND),
-     SET("Spirit effects", OPT_ELEMENTS), SET("Water", OPT_WATER), SET("Footsteps", OPT_FOOTSTEPS),
-     SET("Combat info", OPT_COMBAT_INFO)},
-    {SET("Infinite health", OPT_CHEAT_HEALTH), SET("Infinite spirit", OPT_CHEAT_SPIRIT),
-     SET("Unbreakable weapons", OPT_CHEAT_WEAPONS), SET("Attack power", OPT_CHEAT_ATTACK),
-     SET("Move speed", OPT_CHEAT_SPEED), SET("Randomizer", OPT_RANDOMIZER)},
-    {SET("Language", OPT_LANGUAGE), SET("Volume", OPT_VOLUME), SET("Audio", OPT_AUDIO), ACT("Controls", ACT_CONTROLS),
-     ACT("Ilo's outfit", ACT_OUTFIT), SET("Rumble", OPT_RUMBLE), SET("Play timer", OPT_PLAY_TIMER),
-     SET("Texture pack", OPT_TEXTURE_PACK), SET("Dump tiles", OPT_DUMP_TILES)},
-    {SET("Performance stats", OPT_PERF_STATS), SET("Auto quality", OPT_AUTO_QUALITY),
-     SET("GPU effects", OPT_GPU_EFFECTS), SET("Merged finishing pass", OPT_MERGED_PASS),
-     SET("AVX2 pixel loops", OPT_AVX2), SET("Slowdown fix", OPT_OVERCLOCK)},
+/* The menu's own rows: actions and the slots; the settings' rows come from
+** the option registry. */
+static constexpr own_row<menu_item> own_rows[] = {
+    {0, 0, {ITEM_ACTION, "Resume", ACT_RESUME}},      {0, 10, {ITEM_SLOT, "Save state", SLOT_SAVE}},
+    {0, 20, {ITEM_SLOT, "Load state", SLOT_LOAD}},    {0, 30, {ITEM_ACTION, "Map", ACT_MAP}},
+    {0, 40, {ITEM_ACTION, "Stats", ACT_STATS}},       {0, 70, {ITEM_ACTION, "Reset game", ACT_RESET}},
+    {0, 80, {ITEM_ACTION, "Quit game", ACT_QUIT}},    {4, 30, {ITEM_ACTION, "Controls", ACT_CONTROLS}},
+    {4, 40, {ITEM_ACTION, "Ilo's outfit", ACT_OUTFIT}},
 };
-#undef ACT
-#undef SLOT
-#undef SET
+static constexpr auto rows_table = build_screen_rows<menu_item, MENU_TABS, MENU_ROWS>(
+    SCREEN_MENU, own_rows, [](const option_row& r) { return menu_item{ITEM_SETTING, r.label, r.id}; });
+const menu_item (&tab_items)[MENU_TABS][MENU_ROWS] = rows_table.rows;
+const int (&tab_count)[MENU_TABS] = rows_table.count;
 
 static void sound(int kind)
 {

@@ -46,9 +46,10 @@ struct menu_item {
 };
 
 extern const char* const tab_names[MENU_TABS];
-extern const int tab_count[MENU_TABS];
+extern const int (&tab_count)[MENU_TABS];
 extern const int tab_icons[MENU_TABS];
-extern const menu_item tab_items[MENU_TABS][MENU_ROWS];
+/* The rows of each tab: the menu's own and the option registry's. */
+extern const menu_item (&tab_items)[MENU_TABS][MENU_ROWS];
 
 /* The menu's one instance. Times are seconds of the main loop's clock,
 ** taken from the last menu_render. */

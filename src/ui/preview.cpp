@@ -12,6 +12,7 @@
 #include "hd_compose.h"
 #include "hd_post.h"
 #include "hd_scale.h"
+#include "option_registry.h"
 #include "options.h"
 #include "settings.h"
 #include "ui_kit.h"
@@ -116,6 +117,8 @@ const look_row rows[] = {
 
 const look_row *row_of(int option)
 {
+    const option_row *o = option_row_of(option);
+    if (!o || !(o->flags & OPTION_PREVIEW)) return nullptr;
     for (const look_row &r : rows)
         if (r.option == option) return &r;
     return nullptr;
