@@ -291,20 +291,27 @@ void wave_rows(void *data, int first, int end)
 
 inline int cap255(int c) { return c < 0 ? 0 : c > 255 ? 255 : c; }
 
+/* The highlights on a water pixel's channels R, G, B (the wave and any
+** reflection applied, not yet capped): t and the foam, both from those
+** channels, then the cap. */
+inline uint32_t highlight(int R, int G, int B, int t, int foam)
+{
+    int r = R + t, g = G + t, b = B + t;
+    if (foam > 0) {
+        r += foam * (238 - R) / 256;
+        g += foam * (246 - G) / 256;
+        b += foam * (255 - B) / 256;
+    }
+    return (uint32_t)cap255(r) << 16 | (uint32_t)cap255(g) << 8 | (uint32_t)cap255(b);
+}
+
 /* A water pixel's colour from its composed colour c, without reflection:
 ** the brightness wave, then t and the foam. */
 inline uint32_t shade(uint32_t c, const wave_values &v, int t)
 {
     const unsigned k = (unsigned)v.v;
-    int R = cap255((int)(((c >> 16 & 255) * k) >> 8)) + t;
-    int G = cap255((int)(((c >> 8 & 255) * k) >> 8)) + t;
-    int B = cap255((int)(((c & 255) * k) >> 8)) + t;
-    if (v.foam > 0) {
-        R += v.foam * (238 - R) / 256;
-        G += v.foam * (246 - G) / 256;
-        B += v.foam * (255 - B) / 256;
-    }
-    return (uint32_t)cap255(R) << 16 | (uint32_t)cap255(G) << 8 | (uint32_t)cap255(B);
+    return highlight((int)(((c >> 16 & 255) * k) >> 8), (int)(((c >> 8 & 255) * k) >> 8), (int)(((c & 255) * k) >> 8), t,
+                     v.foam);
 }
 
 /* Pixels x0 .. x1 - 1 of a row with no sprite word to keep dry and no
@@ -364,20 +371,15 @@ void water_span(const pass_rows &p, uint32_t *out, int x0, int x1, int c, int de
             continue;
         }
         const unsigned kv = (unsigned)v.v;
-        int R = cap255((int)(((c0 >> 16 & 255) * kv) >> 8));
-        int G = cap255((int)(((c0 >> 8 & 255) * kv) >> 8));
-        int B = cap255((int)(((c0 & 255) * kv) >> 8));
+        int R = (int)(((c0 >> 16 & 255) * kv) >> 8);
+        int G = (int)(((c0 >> 8 & 255) * kv) >> 8);
+        int B = (int)(((c0 & 255) * kv) >> 8);
         uint32_t m = vdp_color_rgb((uint16_t)sw);
         int mR = (int)(m >> 16 & 255), mG = (int)(m >> 8 & 255), mB = (int)(m & 255);
-        R += (3 * mR / 4 - R) * k / 256 + t;
-        G += (3 * mG / 4 - G) * k / 256 + t;
-        B += (3 * mB / 4 - B + 30) * k / 256 + t;
-        if (v.foam > 0) {
-            R += v.foam * (238 - R) / 256;
-            G += v.foam * (246 - G) / 256;
-            B += v.foam * (255 - B) / 256;
-        }
-        out[x] = (uint32_t)cap255(R) << 16 | (uint32_t)cap255(G) << 8 | (uint32_t)cap255(B);
+        R += (3 * mR / 4 - R) * k / 256;
+        G += (3 * mG / 4 - G) * k / 256;
+        B += (3 * mB / 4 - B + 30) * k / 256;
+        out[x] = highlight(R, G, B, t, v.foam);
     }
 }
 

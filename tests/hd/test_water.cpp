@@ -224,10 +224,10 @@ uint32_t plain_water(uint32_t dry, int p, int q, int e, bool centre, double time
     const int top[3] = {238, 246, 255};
     uint32_t out = 0;
     for (int k = 0; k < 3; k++) {
-        int c = std::min(255, (int)(dry >> (16 - 8 * k) & 255) * v / 256);
-        c += sparkle + (centre ? glint : 0);
-        if (foam > 0) c += foam * (top[k] - c) / 256;
-        out |= (uint32_t)std::clamp(c, 0, 255) << (16 - 8 * k);
+        int c = (int)(dry >> (16 - 8 * k) & 255) * v / 256;
+        int lit = c + sparkle + (centre ? glint : 0);
+        if (foam > 0) lit += foam * (top[k] - c) / 256;
+        out |= (uint32_t)std::clamp(lit, 0, 255) << (16 - 8 * k);
     }
     return out;
 }
@@ -273,6 +273,26 @@ TEST(Water, PictureIsThePlainReadingWithFoamOnlyNearTheShore)
         EXPECT_GT(checked, 0);
     }
     hd_time = 0;
+}
+
+TEST(Water, FoamAndSparkleOnOnePixelBothReadTheWavedColour)
+{
+    hd_scaler = HD_SCALER_SHARP;
+    /* Land in columns 0-9, so column 10 is one pixel from the shore. */
+    blank_frame(64, 32);
+    fill_a(10, 0, 64, 32, WATER);
+    hd_time = 5.04;
+    std::vector<uint32_t> dry = still(false, 1), wet = still(true, 1);
+    hd_time = 0;
+    const size_t i = 21 * 64 + 10; /* p = 10, q = 21 */
+    ASSERT_EQ(edge(10, 21), 1);
+    ASSERT_EQ(dry[i], 0x0057ACu);
+    /* w = 453; a = lut[(30 + 151) & 255] = -122; wave = lut[(399 + 453 - 20) & 255] = lut[64] = 127;
+    ** v = 256 + 127 x 43 / 512 = 266. Foam at e = 1: 96. Sparkle (the hash of 21 and 10 is 0 mod 32):
+    ** 3 x 127 - 288 = 93; no glint. Waved: R 0, G 0x57 x 266 / 256 = 90, B 0xAC x 266 / 256 = 178.
+    ** R = 0 + 93 + 96 x 238 / 256 = 182, G = 90 + 93 + 96 x 156 / 256 = 241,
+    ** B = 178 + 93 + 96 x 77 / 256 = 299, capped 255. */
+    EXPECT_EQ(wet[i], 0xB6F1FFu) << std::hex << wet[i];
 }
 
 TEST(Water, SpritesReflectDownToDepthFortySeven)
