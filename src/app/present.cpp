@@ -323,6 +323,31 @@ struct draw_times {
     uint64_t upload_end;            /* counter when the picture was in its texture */
 };
 
+uint32_t *gpu_fx_source(const look_params *look)
+{
+    uint32_t *lit = light_apply(hd_px, hd_w, hd_h, hd_w, look);
+    if (!(look->in_game && (settings.elements || settings.footsteps || combat_active(look))))
+        return lit ? lit : hd_px;
+    if (!lit) {
+        /* The overlay goes on a copy: hd_px stays the composed picture for
+        ** the CPU pass and the next finishing. */
+        static uint32_t *copy;
+        static size_t copy_cap;
+        size_t n = (size_t)hd_w * (size_t)hd_h;
+        if (n > copy_cap) {
+            std::free(copy);
+            copy = static_cast<uint32_t *>(std::malloc(n * sizeof(uint32_t)));
+            copy_cap = copy ? n : 0;
+            if (!copy) return nullptr;
+        }
+        std::memcpy(copy, hd_px, n * sizeof(uint32_t));
+        lit = copy;
+    }
+    fx_draw(lit, hd_w, hd_h, look);
+    combat_draw(lit, hd_w, hd_h, look);
+    return lit;
+}
+
 /* Finishes the composed HD picture on the GPU: light on the CPU, then the
 ** particles and combat numbers, then the GPU's passes. Null when the GPU
 ** effects are off, have nothing to do, or fail. */
@@ -332,14 +357,8 @@ static SDL_Texture *finish_on_gpu(SDL_Renderer *renderer, const look_params *loo
     if (!(gpu_effects_running == 1 && settings.gpu_effects &&
           (settings.lighting || settings.hdr_look || settings.sharpen)))
         return nullptr;
-    uint32_t *lit = light_apply(hd_px, hd_w, hd_h, hd_w, look);
-    if (!lit)
-        lit = hd_px;
-    if (look->in_game && (settings.elements || settings.footsteps || combat_active(look))) {
-        fx_draw(lit, hd_w, hd_h, look);
-        combat_draw(lit, hd_w, hd_h, look);
-    }
-    SDL_Texture *picture = gpu_fx_finish(renderer, lit, hd_w, hd_h, hd_w, look, scale > 1);
+    uint32_t *lit = gpu_fx_source(look);
+    SDL_Texture *picture = lit ? gpu_fx_finish(renderer, lit, hd_w, hd_h, hd_w, look, scale > 1) : nullptr;
     uint64_t done = SDL_GetPerformanceCounter();
     if (picture) {
         times->gpu = true;

@@ -64,6 +64,13 @@ struct text_mask;
 void present_panel_blend(uint32_t *panel, int pw, int ph, const text_mask *line, int x, int y,
                          uint32_t rgb);
 
+/* The picture the GPU effects finish from the composed hd_px: the dynamic
+** light applied, then in game the particles and combat numbers drawn in
+** (on a copy when there is no light, so hd_px stays as composed). Null
+** when that copy cannot be had. Main thread. */
+struct look_params;
+uint32_t *gpu_fx_source(const look_params *look);
+
 /* Everything one picture needs from the main loop. */
 struct present_pass {
     SDL_Window *window;

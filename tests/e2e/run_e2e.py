@@ -594,7 +594,8 @@ def case_launcher():
 def case_gpu():
     """--gpu-shot on SDL's offscreen driver: the GPU effects finish the
     composed picture like the CPU pass within the float-against-fixed-point
-    tolerance; without a GL renderer nothing is written."""
+    tolerance, particles drawn into both; without a GL renderer nothing is
+    written."""
     p = Place(PROGRAM)
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen")
     looks = [["--lighting", "2"], ["--hdr", "2"], ["--sharpen", "3"], ["--lighting", "2", "--hdr", "2"],
@@ -613,6 +614,23 @@ def case_gpu():
         near = sum(d <= 2 for d in diffs) / len(diffs)
         check((w, h) == (960, 672) and near >= 0.99 and max(diffs) <= 8,
               f"{look}: {near:.4f} within 2, largest {max(diffs)}")
+    else:
+        # In play with particles: both pictures get them, in the same places.
+        shots = {}
+        for fx in ("0", "1"):
+            r = subprocess.run([p.exe, CART, "--headless", "150", "--poke", "173D:01", "--footsteps", fx,
+                                "--elements", fx, "--fx-stress", "--lighting", "2", "--gpu-shot", "g.png", "c.png",
+                                "--hd-shot", "h.png", "3"], cwd=p.dir, capture_output=True, text=True,
+                               timeout=300, env=env)
+            shots[fx] = [png_bytes(p.read(n))[2] for n in ("g.png", "c.png")]
+        (g0, c0), (g1, c1) = shots["0"], shots["1"]
+
+        def moved(a, b, i):
+            return max(abs(a[k] - b[k]) for k in range(3 * i, 3 * i + 3)) > 16
+        drawn = [i for i in range(len(c0) // 3) if moved(c0, c1, i)]
+        on_gpu = sum(moved(g0, g1, i) for i in drawn)
+        check(len(drawn) > 1000 and on_gpu >= 0.9 * len(drawn),
+              f"particles: {len(drawn)} pixels in the CPU picture, {on_gpu} of them in the GPU one")
     os.remove(p.path("g.png"))
     r = subprocess.run([p.exe, CART, "--headless", "10", "--gpu-shot", "g.png", "c.png"], cwd=p.dir,
                        capture_output=True, text=True, timeout=300, env=dict(os.environ, SDL_VIDEODRIVER="dummy"))
