@@ -5,8 +5,9 @@
 */
 #include "rom.h"
 
-#include "file_io.h"
 #include "byte_order.h"
+#include "console_owner.h"
+#include "file_io.h"
 
 #include "bus.h"
 #include "png.h"
@@ -135,6 +136,7 @@ const game_version *bus_rom_version(const char *path)
 
 const char *bus_load_rom(const char *path)
 {
+    CONSOLE_OWNED();
     const char *message = nullptr;
     const game_version *v = read_rom(path, &message);
     if (!v) return message;

@@ -142,8 +142,17 @@ extern int lut_tone, lut_blind;
 
 /* Rebuilds rgb_lut when the tone or colour-blind mode of vdp_opts differs
 ** from what it was built for. The shell calls it on the main thread after
-** changing the settings; nothing inside a line does. */
+** changing the settings; nothing inside a line does. Only the thread that
+** drives the console may (the line renderer reads the table). */
 void vdp_color_refresh(void);
+/* Fills a table laid out as rgb_lut for a colour tone and colour-blind
+** mode (each taken & 3), touching nothing else: the table of a caller that
+** must not change the console's, such as a preview. */
+void vdp_color_build(uint32_t table[3][512], int tone, int blind);
+/* vdp_compose and vdp_color_rgb through such a table. */
+uint32_t vdp_compose_in(const uint32_t table[3][512], uint32_t a, uint32_t b, uint32_t s, uint16_t backdrop,
+                        uint8_t sh);
+uint32_t vdp_color_rgb_in(const uint32_t table[3][512], uint16_t color);
 /* 0x00RRGGBB of a CRAM word at level 0-2, from the current table. */
 uint32_t rgb(uint16_t color, int level);
 uint32_t vdp_color_rgb(uint16_t color);

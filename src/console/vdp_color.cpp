@@ -4,9 +4,12 @@
 ** 0x00RRGGBB through `rgb_lut`, which carries the colour tone and the
 ** colour-blind correction. Owns `rgb_lut`, `lut_tone` and `lut_blind`.
 ** The table is rebuilt only by vdp_color_refresh, so band workers and the
-** line renderer only ever read it.
+** line renderer only ever read it; callers that must leave it alone build
+** tables of their own with vdp_color_build.
 */
 #include "vdp.h"
+
+#include "console_owner.h"
 
 #include <cmath>
 
@@ -109,19 +112,20 @@ inline uint32_t layer_bits(uint32_t w)
     return (uint32_t)((w & IDX) != 0) | (w & HI) >> 21;
 }
 
-inline uint32_t compose_one(uint32_t a, uint32_t b, uint32_t s, uint32_t backdrop, uint8_t sh)
+inline uint32_t compose_one(const uint32_t lut[3][512], uint32_t a, uint32_t b, uint32_t s, uint32_t backdrop,
+                            uint8_t sh)
 {
     uint32_t key = layer_bits(a) | layer_bits(b) << 2 | layer_bits(s) << 4;
     const uint32_t words[4] = {backdrop, a, b, s};
     uint32_t w = words[pick.v[key]];
-    if (!sh) return rgb_lut[1][color_index(w)];
+    if (!sh) return lut[1][color_index(w)];
     int v = ((a | b) & HI) ? 1 : 0;
-    if (pick.v[key] != 3) return rgb_lut[v][color_index(w)];
+    if (pick.v[key] != 3) return lut[v][color_index(w)];
     uint32_t pi = (s >> 16) & 0x3F;
-    if (pi < 0x3E) return rgb_lut[(s & HI) ? 1 : v][color_index(s)];
+    if (pi < 0x3E) return lut[(s & HI) ? 1 : v][color_index(s)];
     /* Palette 3 colours 14 and 15 are operators: they light or darken what is under them. */
     uint32_t p = words[pick.v[key & 15]];
-    return rgb_lut[pi == 0x3E ? v + 1 : 0][color_index(p)];
+    return lut[pi == 0x3E ? v + 1 : 0][color_index(p)];
 }
 
 } // namespace
@@ -137,14 +141,21 @@ const bool lut_ready = [] {
 }();
 } // namespace
 
-void vdp_color_refresh(void)
+void vdp_color_build(uint32_t table[3][512], int tone, int blind)
 {
-    int tone = vdp_opts.color_tone & 3, blind = vdp_opts.color_blind & 3;
-    if (tone == lut_tone && blind == lut_blind && lut_ready) return;
+    tone &= 3;
+    blind &= 3;
     for (int l = 0; l < 3; l++)
         for (int c = 0; c < 512; c++)
-            rgb_lut[l][c] = tone == 0 && blind == 0 ? plain(levels[l], c)
-                                                    : graded(levels[l], c, tone, blind);
+            table[l][c] = tone == 0 && blind == 0 ? plain(levels[l], c) : graded(levels[l], c, tone, blind);
+}
+
+void vdp_color_refresh(void)
+{
+    CONSOLE_OWNED();
+    int tone = vdp_opts.color_tone & 3, blind = vdp_opts.color_blind & 3;
+    if (tone == lut_tone && blind == lut_blind && lut_ready) return;
+    vdp_color_build(rgb_lut, tone, blind);
     lut_tone = tone;
     lut_blind = blind;
 }
@@ -164,15 +175,26 @@ uint32_t vdp_color_raw(uint16_t color)
     return plain(LEVEL_NORMAL, color_index(color));
 }
 
+uint32_t vdp_color_rgb_in(const uint32_t table[3][512], uint16_t color)
+{
+    return table[1][color_index(color)];
+}
+
 uint32_t vdp_compose(uint32_t a, uint32_t b, uint32_t s, uint16_t backdrop, uint8_t sh)
 {
-    return compose_one(a, b, s, backdrop, sh);
+    return compose_one(rgb_lut, a, b, s, backdrop, sh);
+}
+
+uint32_t vdp_compose_in(const uint32_t table[3][512], uint32_t a, uint32_t b, uint32_t s, uint16_t backdrop,
+                        uint8_t sh)
+{
+    return compose_one(table, a, b, s, backdrop, sh);
 }
 
 void vdp_compose_row(const uint32_t *a, const uint32_t *b, const uint32_t *s, uint16_t backdrop,
                      uint8_t sh, uint32_t *out, int n)
 {
-    for (int i = 0; i < n; i++) out[i] = compose_one(a[i], b[i], s[i], backdrop, sh);
+    for (int i = 0; i < n; i++) out[i] = compose_one(rgb_lut, a[i], b[i], s[i], backdrop, sh);
 }
 
 namespace {

@@ -2,7 +2,8 @@
 ** Composition of the HD picture from the VDP's layered capture. Owns the
 ** picture (`hd_px`, `hd_w`, `hd_h`), the work buffers and their caches
 ** (`hd_buf`), the sub-frame globals that smooth motion sets and the
-** `hd_water` and `hd_texpack` switches. Buffers grow on demand (free, then
+** `hd_water` and `hd_texpack` switches and the colour table choice
+** `hd_colors`. Buffers grow on demand (free, then
 ** allocate the larger size) and live until exit; a failed allocation
 ** composes nothing.
 */
@@ -31,12 +32,16 @@ float hd_cam_dx, hd_cam_dy;
 float sprite_back;
 double hd_ms[5];
 uint8_t hd_water, hd_texpack;
+const uint32_t (*hd_colors)[512];
 sprite_marks hd_sprite_marks;
 hd_buffers hd_buf = {{}, {}, nullptr, 0, 0, 0, -1, false, 0, {}, nullptr, nullptr, 0, 0, 0, 0};
 
 namespace {
 
 constexpr uint32_t IDX = 0xF0000, HI = 0x400000, WINDOW = 0x800000;
+
+/* The table of the picture being made; set before its bands start. */
+const uint32_t (*colors)[512] = rgb_lut;
 
 inline int clampi(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
@@ -133,7 +138,7 @@ void shifted_row(const uint32_t *ra, const uint32_t *sa, const uint32_t *sb, con
         if (WINDOW_PIXELS && (ra[x] & WINDOW)) a = ra[x];
         uint32_t b = sb[xb], sp = SPRITES ? rs[x] : 0;
         if (a != pa || b != pb || sp != ps) {
-            c = vdp_compose(a, b, sp, backdrop, sh);
+            c = vdp_compose_in(colors, a, b, sp, backdrop, sh);
             pa = a, pb = b, ps = sp;
         }
         out[x] = c;
@@ -369,7 +374,7 @@ void compose_part(void *data, int first_row, int end_row)
         if (!(flags & HD_LINE_DRAWN)) {
             /* An undrawn line is the backdrop across, sides included, as
             ** in the VDP's own picture. */
-            uint32_t c = vdp_compose(0, 0, 0, backdrop, 0);
+            uint32_t c = vdp_compose_in(colors, 0, 0, 0, backdrop, 0);
             for (int x = 0; x < w; x++) out[x] = c;
             continue;
         }
@@ -400,7 +405,7 @@ void compose_part(void *data, int first_row, int end_row)
                 sp = with_texel(sp, tsp);
                 const uint32_t texels[4] = {0, ta, tb, tsp};
                 uint32_t t = texels[winner(a, b, sp)];
-                out[x] = t >= 0xFF000000u ? t & 0xFFFFFF : vdp_compose(a, b, sp, backdrop, sh);
+                out[x] = t >= 0xFF000000u ? t & 0xFFFFFF : vdp_compose_in(colors, a, b, sp, backdrop, sh);
             }
         } else {
             /* Rows without sprite words or window pixels read less. */
@@ -504,11 +509,22 @@ bool scale_and_compose_still(int scale)
 
 } // namespace
 
+void hd_colors_ready(void)
+{
+    if (!hd_colors) vdp_color_refresh();
+    colors = hd_colors ? hd_colors : rgb_lut;
+}
+
+uint32_t hd_color_rgb(uint16_t color)
+{
+    return vdp_color_rgb_in(colors, color);
+}
+
 bool hd_compose(int scale)
 {
     scale = hd_clamp_scale(scale);
     /* The colour table is read by every band; it changes only here, before they start. */
-    vdp_color_refresh();
+    hd_colors_ready();
     if (!ensure(scale)) return false;
     sprite_back = hd_cam_dx = hd_cam_dy = 0;
     hd_ms[1] = hd_ms[2] = hd_ms[4] = 0;

@@ -28,6 +28,12 @@ extern float sprite_back;
 extern double hd_ms[5];
 /* Settings: water on, a texture pack with images loaded. */
 extern uint8_t hd_water, hd_texpack;
+/* The colour table pictures are composed through: null for the console's
+** rgb_lut (brought up to date by vdp_color_refresh before the bands), or a
+** table of the caller's own (vdp_color_build), which leaves the console
+** alone; the launcher's previews use one while the music thread drives
+** the console. Main thread, between pictures. */
+extern const uint32_t (*hd_colors)[512];
 
 /* The scale a picture is made at: 1..6, with 5 taken as 6. */
 int hd_clamp_scale(int scale);
@@ -42,6 +48,12 @@ bool hd_compose(int scale);
 void hd_sprite_offset(int i, float *dx, float *dy);
 
 /* ---- for the other HD passes (smooth motion, water, texture packs) ---- */
+
+/* Makes the colour table of the next picture current (refreshing the
+** console's when hd_colors is null). Main thread, before the bands. */
+void hd_colors_ready(void);
+/* 0x00RRGGBB of a CRAM word at the normal level, through that table. */
+uint32_t hd_color_rgb(uint16_t color);
 
 /* Work buffers, each hd_w x hd_h words, grown together and never shrunk;
 ** every reallocation clears the cache keys. */

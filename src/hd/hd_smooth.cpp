@@ -353,7 +353,7 @@ bool hd_compose_at(int scale, float t)
 {
     scale = hd_clamp_scale(scale);
     /* The colour table is read by every band; it changes only here, before they start. */
-    vdp_color_refresh();
+    hd_colors_ready();
     if (!ensure(scale)) return false;
     compose_between(scale, clock_fraction(hd_book.planes, t), clock_fraction(hd_book.sprites, t));
     return true;
@@ -364,7 +364,7 @@ float hd_motion_t(float t) { return clock_fraction(hd_book.sprites, t); }
 bool hd_compose_sprites(int scale)
 {
     scale = hd_clamp_scale(scale);
-    vdp_color_refresh();
+    hd_colors_ready();
     if (!ensure(scale)) return false;
     compose_between(scale, 1, 1);
     return true;

@@ -374,7 +374,7 @@ void water_span(const pass_rows &p, uint32_t *out, int x0, int x1, int c, int de
         int R = (int)(((c0 >> 16 & 255) * kv) >> 8);
         int G = (int)(((c0 >> 8 & 255) * kv) >> 8);
         int B = (int)(((c0 & 255) * kv) >> 8);
-        uint32_t m = vdp_color_rgb((uint16_t)sw);
+        uint32_t m = hd_color_rgb((uint16_t)sw);
         int mR = (int)(m >> 16 & 255), mG = (int)(m >> 8 & 255), mB = (int)(m & 255);
         R += (3 * mR / 4 - R) * k / 256;
         G += (3 * mG / 4 - G) * k / 256;

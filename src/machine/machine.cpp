@@ -9,14 +9,15 @@
 #include "machine.h"
 
 #include "bus.h"
+#include "console_owner.h"
 #include "game_ram.h"
 #include "m68k.h"
-#include "widescreen.h"
 #include "recomp.h"
 #include "rom.h"
-#include "state_stream.h"
 #include "sound.h"
+#include "state_stream.h"
 #include "vdp.h"
+#include "widescreen.h"
 #include "z80_bus.h"
 
 #include <cstring>
@@ -82,6 +83,7 @@ static void run(int n)
 
 void machine_run_frame(uint32_t *pixels, int pitch)
 {
+    CONSOLE_OWNED();
     sound_out_count = 0;
     if (vdp_opts.widescreen != 0) widescreen_frame();
     int h = vdp_screen_height();
@@ -139,6 +141,7 @@ double machine_frame_s(void)
 
 void machine_reset(void)
 {
+    CONSOLE_OWNED();
     vdp_hooks.cycles_in_line = machine_cycles_in_line;
     vdp_reset();
     std::memset(bus.ram, 0, sizeof bus.ram);

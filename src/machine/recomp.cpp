@@ -8,6 +8,7 @@
 #include "recomp.h"
 
 #include "bus.h"
+#include "console_owner.h"
 #include "instr_hook.h"
 #include "m68kcpu.h"
 #include "machine.h"
@@ -58,6 +59,7 @@ native_routine recomp_translated(uint32_t address)
 
 bool machine_override(uint32_t address, native_routine routine)
 {
+    CONSOLE_OWNED();
     if (address == 0 || (address & 1) || address > RECOMP_ROM_END) return false;
     if (!routine && !game) return false;
     recomp_init();

@@ -9,6 +9,7 @@
 */
 #include "widescreen.h"
 
+#include "console_owner.h"
 #include "game_ram.h"
 #include "m68kcpu.h"
 #include "native_mem.h"
@@ -300,6 +301,7 @@ static bool map_routines_known(void)
 
 void widescreen_patches(int extra)
 {
+    CONSOLE_OWNED();
     /* Without the game's map routines the side columns would show stale
     ** cells, so the picture keeps its own width. */
     if (game && !map_routines_known()) {

@@ -5,13 +5,16 @@
 ** audio device's queue (at most 100 ms ahead). A song ends when it has
 ** been quiet for 91 frames after its first 180; songs that never fall
 ** quiet fade out after three minutes. The launcher's side only takes the
-** lock for a few loads and stores of `player`.
+** lock for a few loads and stores of `player`; it lends the console to the
+** thread, so the owner checks at the console's entry points hold it to
+** that.
 */
 #include "music.h"
 
 #include "sound_driver.h"
 
 #include "bus.h"
+#include "console_owner.h"
 #include "io.h"
 #include "launcher_art.h"
 #include "m68kcpu.h"
@@ -282,6 +285,7 @@ void music_publish(const song_state *s, const float *levels)
 int music_run(void *unused)
 {
     (void)unused;
+    console_take();
     if (!music_to_title()) return 0;
     ost_start();
     song_state s;
@@ -331,8 +335,10 @@ void music_start(void)
     capture_before = vdp_opts.capture;
     vdp_opts.capture = 0;
     SDL_PauseAudioDevice(music_dev, 0);
+    console_lend();
     music_thread = SDL_CreateThread(music_run, "music", nullptr);
     if (!music_thread) {
+        console_reclaim();
         SDL_CloseAudioDevice(music_dev);
         music_dev = 0;
         vdp_opts.capture = capture_before;
@@ -347,6 +353,7 @@ void music_stop(void)
     SDL_UnlockMutex(music_lock);
     SDL_WaitThread(music_thread, nullptr);
     music_thread = nullptr;
+    console_reclaim();
     SDL_Delay(60);
     SDL_CloseAudioDevice(music_dev);
     music_dev = 0;

@@ -171,6 +171,38 @@ void set_setting(look_field f, int v)
     }
 }
 
+int get_setting(look_field f)
+{
+    switch (f) {
+    case F_SCALE: return settings.internal_scale;
+    case F_SCALER: return settings.scaler;
+    case F_SHARPEN: return settings.sharpen;
+    case F_LIGHTING: return settings.lighting;
+    case F_WATER: return settings.water;
+    case F_HDR: return settings.hdr_look;
+    case F_TONE: return settings.color_tone;
+    case F_BLIND: return settings.color_blind;
+    case F_DLIGHT: return settings.dynamic_light;
+    case F_PACK: break;
+    }
+    return 0;
+}
+
+/* The colour table of a look's tone and colour-blind mode: the previews'
+** own, so that they never write the console's table, which the launcher's
+** music thread reads while it runs. */
+const uint32_t (*look_colors(const preview_look *look))[512]
+{
+    static uint32_t table[3][512];
+    static int tone = -1, blind = -1;
+    if (look->color_tone != tone || look->color_blind != blind) {
+        vdp_color_build(table, look->color_tone, look->color_blind);
+        tone = look->color_tone;
+        blind = look->color_blind;
+    }
+    return table;
+}
+
 /* Pill label of the preview box; right-aligned to x_end when right. */
 void pill(const char *text, float x, float y, float spacing, bool right, ui_rgb fill, float fill_a, ui_rgb edge,
           float edge_a, ui_rgb ink)
@@ -278,12 +310,13 @@ bool looks_for(int option, preview_look *b, preview_look *a, bool *zoom, char la
     }
     if (r->at3 && cur_scale == 1) b->internal_scale = a->internal_scale = 3;
     *zoom = r->zoom;
-    /* The label with the settings holding the "after" value, then put back. */
-    static user_settings saved;
-    saved = settings;
+    /* The label with the settings holding the "after" value, then put
+    ** back. Only that one value is written: the music thread reads others
+    ** of the record meanwhile. */
+    int before_value = get_setting(r->field);
     set_setting(r->field, after_value);
     settings_option_text(option, label, 64);
-    settings = saved;
+    set_setting(r->field, before_value);
     return true;
 }
 
@@ -299,21 +332,18 @@ void render_look(const preview_look *look, preview_image *image)
 {
     int scaler = hd_scaler;
     uint8_t pack = hd_texpack, water = hd_water;
-    int tone = vdp_opts.color_tone, blind = vdp_opts.color_blind;
+    const uint32_t (*colors)[512] = hd_colors;
     hd_scaler = look->scaler;
     hd_texpack = look->texture_pack;
     hd_water = look->water;
-    vdp_opts.color_tone = look->color_tone;
-    vdp_opts.color_blind = look->color_blind;
-    vdp_color_refresh();
+    hd_colors = look_colors(look);
     double clock = preview_hooks.swap_time(2.0);
     bool composed = hd_compose(look->internal_scale);
     preview_hooks.swap_time(clock);
     hd_scaler = scaler;
     hd_texpack = pack;
     hd_water = water;
-    vdp_opts.color_tone = tone;
-    vdp_opts.color_blind = blind;
+    hd_colors = colors;
     preview_renders++;
     std::free(image->pixels);
     image->pixels = nullptr;
@@ -338,7 +368,6 @@ void render_look(const preview_look *look, preview_image *image)
         image->pixels = (uint32_t *)std::malloc(n * sizeof(uint32_t));
         if (image->pixels && done) std::memcpy(image->pixels, done, n * sizeof(uint32_t));
     }
-    vdp_color_refresh();
 }
 
 void preview_draw(int option, float x, float y, float w, float h, double t)
