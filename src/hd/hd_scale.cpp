@@ -444,20 +444,6 @@ void scale_any(const uint32_t *src, int stride, int w, int h, int s, uint32_t *d
     }
 }
 
-int scale_job_run(void *job)
-{
-    const scale_job *j = static_cast<const scale_job *>(job);
-    scale_any(j->src, j->stride, j->w, j->h, j->s, j->dst, j->tmp);
-    return 0;
-}
-
-int xbr_job_run(void *job)
-{
-    const xbr_job *j = static_cast<const xbr_job *>(job);
-    xbr_rows(j->src, j->stride, j->w, j->h, j->s, j->dst, j->first_row, j->end_row, &j->guard);
-    return 0;
-}
-
 namespace {
 
 /* The factor by which a stage of this kind enlarges. */
@@ -514,15 +500,6 @@ void scale_layers(const scale_stage *stage)
     job.rows = stage->layers * stage->h;
     job.band = 8;
     hd_bands(&job);
-}
-
-void xbr_pass(const uint32_t *const sources[3], int stride, int w, int h, int s,
-              uint32_t *const destinations[3], const uint32_t *const guard_sources[3], int guard_stride,
-              int guard_factor)
-{
-    scale_stage st = {SCALE_STAGE_XBR, s, sources, stride, w, h, destinations, guard_sources, guard_stride,
-                      guard_factor, nullptr, nullptr, 3};
-    scale_layers(&st);
 }
 
 bool scale_frame_plan(const uint32_t *const src[3], int stride, int w, int h, int s, uint32_t *const dst[3],

@@ -79,11 +79,6 @@ void scale_stage_rows(const scale_stage *stage, int layer, int y0, int y1);
 /* The factor by which the stage enlarges (output rows per source row). */
 int scale_stage_factor(const scale_stage *stage);
 
-/* xBR by s of the three layers of a frame on the job pool (a stage of
-** scale_layers). */
-void xbr_pass(const uint32_t *const sources[3], int stride, int w, int h, int s,
-              uint32_t *const destinations[3], const uint32_t *const guard_sources[3], int guard_stride,
-              int guard_factor);
 /* The first `layers` (1..3) of the 1x layers (stride words a row) scaled
 ** by s with `hd_scaler` into dst; tmp holds the first stage of 4x and 6x
 ** (3w x 3h each). */
@@ -107,23 +102,5 @@ struct frame_plan {
 ** it returns false (nothing left to run). */
 bool scale_frame_plan(const uint32_t *const src[3], int stride, int w, int h, int s, uint32_t *const dst[3],
                       uint32_t *const tmp[3], int layers, frame_plan *plan);
-
-/* Job records for the pool: one image through scale_any, one row range
-** through xbr_rows. */
-struct scale_job {
-    const uint32_t *src;
-    int stride, w, h, s;
-    uint32_t *dst, *tmp;
-};
-int scale_job_run(void *job);
-
-struct xbr_job {
-    const uint32_t *src;
-    int stride, w, h, s;
-    uint32_t *dst;
-    int first_row, end_row;
-    dither_guard guard;
-};
-int xbr_job_run(void *job);
 
 #endif

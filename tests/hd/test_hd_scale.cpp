@@ -346,23 +346,28 @@ TEST(Scalers, FrameLayersOnThePoolEqualEachLayerAlone)
 TEST(Scalers, PoolPassEqualsOneThread)
 {
     const int w = 61, h = 45;
-    std::vector<uint32_t> layers[3], one[3], many[3];
+    std::vector<uint32_t> layers[3], one[3], many[3], tmp[3];
     for (int i = 0; i < 3; i++) {
         layers[i] = random_layer(w, h, 11 + i);
-        one[i].assign((size_t)w * h * 16, 0);
-        many[i].assign((size_t)w * h * 16, 1);
+        one[i].assign((size_t)w * h * 36, 0);
+        many[i].assign((size_t)w * h * 36, 1);
+        tmp[i].assign((size_t)w * h * 9, 0);
     }
     const uint32_t *src[3] = {layers[0].data(), layers[1].data(), layers[2].data()};
-    for (int s : {2, 3, 4}) {
-        uint32_t *a[3] = {one[0].data(), one[1].data(), one[2].data()};
-        uint32_t *b[3] = {many[0].data(), many[1].data(), many[2].data()};
-        hd_pool_set_size(1);
-        xbr_pass(src, w, w, h, s, a, src, w, 1);
-        hd_pool_set_size(15);
-        xbr_pass(src, w, w, h, s, b, src, w, 1);
-        for (int i = 0; i < 3; i++)
-            EXPECT_TRUE(std::equal(one[i].begin(), one[i].begin() + (size_t)w * h * s * s, many[i].begin())) << s;
-    }
+    uint32_t *a[3] = {one[0].data(), one[1].data(), one[2].data()};
+    uint32_t *b[3] = {many[0].data(), many[1].data(), many[2].data()};
+    uint32_t *scratch[3] = {tmp[0].data(), tmp[1].data(), tmp[2].data()};
+    for (int scaler : {HD_SCALER_EDGE, HD_SCALER_SMOOTH, HD_SCALER_SHARP})
+        for (int s : {2, 3, 4, 6}) {
+            hd_scaler = scaler;
+            hd_pool_set_size(1);
+            scale_frame_layers(src, w, w, h, s, a, scratch);
+            hd_pool_set_size(15);
+            scale_frame_layers(src, w, w, h, s, b, scratch);
+            for (int i = 0; i < 3; i++)
+                EXPECT_TRUE(std::equal(one[i].begin(), one[i].begin() + (size_t)w * h * s * s, many[i].begin()))
+                    << "scaler " << scaler << " x" << s;
+        }
 }
 
 } // namespace
