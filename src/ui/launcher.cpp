@@ -576,11 +576,17 @@ static void draw_player(float t, const music_player *status)
 
 static void draw_preview(void);
 
+/* The panels' light at time t. */
+static void panel_light(float t, float *lx, float *ly)
+{
+    foil_light(t, pointer_x, pointer_y, pointer_moved, lx, ly);
+}
+
 void render(float t)
 {
     ui.now = t;
     float lx, ly;
-    foil_light(t, pointer_x, pointer_y, pointer_moved, &lx, &ly);
+    panel_light(t, &lx, &ly);
     if (foil_backdrop(t)) {
         foil_shadow(84, 40, 408, 620, 16);
         foil_shadow(652, 28, 588, 664, 18);
@@ -860,7 +866,9 @@ int launcher_run(const char *settings_path)
         last = now;
         render(ui.now);
         controls_render(ui.now);
-        outfit_render(ui.now);
+        float lx, ly;
+        panel_light(ui.now, &lx, &ly);
+        outfit_render(ui.now, lx, ly);
         if (texture && ui_px) SDL_UpdateTexture(texture, nullptr, ui_px, ui_w * 4);
         SDL_RenderClear(renderer);
         if (texture) SDL_RenderCopy(renderer, texture, nullptr, nullptr);

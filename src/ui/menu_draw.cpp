@@ -498,7 +498,7 @@ uint32_t* menu_render(float t_in)
     card_contents(t);
     message(t);
     controls_render(t);
-    outfit_render(t);
+    outfit_render(t, lx, ly);
     float a = fade(t);
     if (a < 1.0f) fade_in(a);
     return ui_px;

@@ -486,7 +486,7 @@ void draw_ilo(float cx, float bottom, float zoom, bool on, const int colours[8],
     }
 }
 
-void outfit_render(double t)
+void outfit_render(double t, float light_x, float light_y)
 {
     outfit_editor_state &e = outfit_ed;
     if (!e.open) return;
@@ -563,9 +563,9 @@ void outfit_render(double t)
     text(help_line(), FACE, 14, 400, 0, 590, 524, dim);
     if (is_part(e.selected) && !e.mixing)
         text("\u2190\u2192 colours    Space  animation    Enter  mix your own", FACE, 14, 400, 0, 590, 546, dim);
-    ui_button(590, 586, 150, 50, "APPLY", 15, true, e.selected == ROW_APPLY, true, 640, 120, (float)t);
-    ui_button(754, 586, 150, 50, "RESET", 15, false, e.selected == ROW_RESET, true, 640, 120, (float)t);
-    ui_button(918, 586, 150, 50, "CANCEL", 15, false, e.selected == ROW_CANCEL, true, 640, 120, (float)t);
+    ui_button(590, 586, 150, 50, "APPLY", 15, true, e.selected == ROW_APPLY, true, light_x, light_y, (float)t);
+    ui_button(754, 586, 150, 50, "RESET", 15, false, e.selected == ROW_RESET, true, light_x, light_y, (float)t);
+    ui_button(918, 586, 150, 50, "CANCEL", 15, false, e.selected == ROW_CANCEL, true, light_x, light_y, (float)t);
     text("\u2191\u2193 select    \u2190\u2192 change    Space  animate    Enter  mix / choose    Esc  back", FACE, 12, 400,
          0, 196, 654, dim);
 }

@@ -49,8 +49,10 @@ bool outfit_is_open(void);
 /* Handles one event while open, the pointer at (x, y) in canvas units.
 ** True only when APPLY stored the draft into the settings. */
 bool outfit_event(const SDL_Event *event, float x, float y);
-/* Draws the editor over the UI canvas at time t seconds (while open). */
-void outfit_render(double t);
+/* Draws the editor over the UI canvas at time t seconds (while open); its
+** buttons' sheen follows the host screen's panel light (light_x, light_y
+** from foil_light). */
+void outfit_render(double t, float light_x, float light_y);
 /* Draws the hero's picture with an outfit: centred on cx, bottom edge at
 ** `bottom`, each pixel a zoom x zoom square in canvas units. */
 void draw_ilo(float cx, float bottom, float zoom, bool on, const int colours[8], const int anims[8]);

@@ -368,11 +368,44 @@ TEST_F(Outfit, PreviewFileRoundTripAndRejection)
     EXPECT_EQ(outfit_ed.cache_cram[63], 0xEEE);
     outfit_open();
     ui_begin(320, 180);
-    outfit_render(0.5);
+    outfit_render(0.5, 0.0f, 0.43f);
     outfit_ed.open = false;
     std::filesystem::remove(path);
     EXPECT_FALSE(outfit_preview_load(dir.c_str()));
     std::filesystem::remove_all(dir);
+}
+
+// The buttons are the kit's buttons under the host's panel light: APPLY's
+// sheen lies on its left side with the light to the left, on its right
+// side with the light to the right.
+TEST_F(Outfit, ButtonsShineUnderTheHostsPanelLight)
+{
+    outfit_open();
+    focus(9); /* APPLY */
+    float left[2], right[2];
+    const float lights[2] = {-0.6f, 0.6f};
+    for (int k = 0; k < 2; k++) {
+        ASSERT_TRUE(ui_begin(1280, 720));
+        std::memset(ui_px, 0, (size_t)1280 * 720 * 4);
+        outfit_render(2.0, lights[k], 0.2f);
+        std::vector<uint32_t> editor(ui_px, ui_px + (size_t)1280 * 720);
+        std::memset(ui_px, 0, (size_t)1280 * 720 * 4);
+        ui_button(590, 586, 150, 50, "APPLY", 15, true, true, true, lights[k], 0.2f, 2.0f);
+        for (int y = 590; y < 632; y++)
+            for (int x = 594; x < 736; x++)
+                ASSERT_EQ(editor[(size_t)y * 1280 + x], ui_px[(size_t)y * 1280 + x]) << x << "," << y;
+        /* Brightness of the face's top rows, above the label, by side. */
+        left[k] = right[k] = 0;
+        for (int y = 590; y < 596; y++)
+            for (int x = 0; x < 30; x++) {
+                uint32_t l = editor[(size_t)y * 1280 + 596 + x], r = editor[(size_t)y * 1280 + 704 + x];
+                left[k] += (float)((l >> 16 & 255) + (l >> 8 & 255) + (l & 255));
+                right[k] += (float)((r >> 16 & 255) + (r >> 8 & 255) + (r & 255));
+            }
+    }
+    EXPECT_GT(left[0], right[0] * 1.05f);
+    EXPECT_GT(right[1], left[1] * 1.05f);
+    outfit_ed.open = false;
 }
 
 // The cartridge's hero, found through the sprite owners; his colours
@@ -450,11 +483,11 @@ TEST_F(Outfit, CartridgeHeroFoundRecolouredAndEdited)
     focus(6);
     ASSERT_TRUE(ui_begin(1280, 720));
     for (int i = 0; i < 1280 * 720; i++) ui_px[i] = 0x304050;
-    outfit_render(1.0);
+    outfit_render(1.0, 0.0f, 0.43f);
     png_write((picture_dir() + "/outfit_editor.png").c_str(), ui_px, 1280, 720, 1280);
     press(SDLK_RETURN);
     ui_begin(1280, 720);
-    outfit_render(1.5);
+    outfit_render(1.5, 0.0f, 0.43f);
     png_write((picture_dir() + "/outfit_editor_mixing.png").c_str(), ui_px, 1280, 720, 1280);
     outfit_ed.open = false;
     vdp_opts.outfit = 0;
