@@ -114,11 +114,30 @@ def session_play(env, place):
     time.sleep(2.0)
     shutil.rmtree(os.path.join(place, "shots"), ignore_errors=True)
     subprocess.run(["import", "-window", "root", os.path.join(place, "launcher.png")], env=env, timeout=60)
+    # The game window shows the cartridge: its picture differs from the
+    # launcher's and holds the cartridge's plane colours.
+    def colours(name):
+        out = subprocess.run(["convert", os.path.join(place, name), "-scale", "320x180!", "-format", "%k", "info:"],
+                             capture_output=True, text=True).stdout.strip()
+        return int(out) if out.isdigit() else 0
+
+    def differing():
+        same = subprocess.run(["compare", "-metric", "AE", os.path.join(place, "launcher.png"),
+                               os.path.join(place, "game.png"), "null:"], capture_output=True, text=True)
+        return float((same.stderr.split() or ["0"])[0]) if same.stderr else 0
+
     keys(env, "Return")
+    # The first pictures come late in a sanitized build on a busy machine:
+    # looked at each second for up to 30 seconds.
     time.sleep(3.0)
-    alive = proc.poll() is None
+    deadline = time.monotonic() + 27
+    while True:
+        alive = proc.poll() is None
+        subprocess.run(["import", "-window", "root", os.path.join(place, "game.png")], env=env, timeout=60)
+        if not alive or (differing() > 10000 and colours("game.png") >= 2) or time.monotonic() > deadline:
+            break
+        time.sleep(1.0)
     check(alive, "the program ended instead of starting the game")
-    subprocess.run(["import", "-window", "root", os.path.join(place, "game.png")], env=env, timeout=60)
     srm = [n for n in os.listdir(place) if n.endswith(".srm")]
     if alive:
         proc.send_signal(signal.SIGTERM)
@@ -127,16 +146,8 @@ def session_play(env, place):
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait()
-    # The game window shows the cartridge: its picture differs from the
-    # launcher's and holds the cartridge's plane colours.
-    def colours(name):
-        out = subprocess.run(["convert", os.path.join(place, name), "-scale", "320x180!", "-format", "%k", "info:"],
-                             capture_output=True, text=True).stdout.strip()
-        return int(out) if out.isdigit() else 0
-    same = subprocess.run(["compare", "-metric", "AE", os.path.join(place, "launcher.png"),
-                           os.path.join(place, "game.png"), "null:"], capture_output=True, text=True)
-    differing = float((same.stderr.split() or ["0"])[0]) if same.stderr else 0
-    check(differing > 10000, f"the game window looks like the launcher ({differing} pixels differ)")
+    d = differing()
+    check(d > 10000, f"the game window looks like the launcher ({d} pixels differ)")
     check(colours("game.png") >= 2, "the game window is blank")
     keep = os.environ.get("SV_LAUNCHER_SHOTS")
     if keep:
