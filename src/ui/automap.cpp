@@ -269,7 +269,7 @@ void automap_load(const char* dir)
     char path[1200];
     std::snprintf(path, sizeof path, "%sautomap.bin", dir ? dir : "");
     automap.here = -1;
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = file_open_read(path, nullptr);
     if (!f) return;
     uint8_t head[12];
     if (std::fread(head, 1, sizeof head, f) == sizeof head && std::memcmp(head, "SVAM", 4) == 0 &&

@@ -67,14 +67,28 @@ static const stat_key keys[] = {
     {"biggest_hit", &play_totals::biggest},
 };
 
+/* True when fgets got a whole line (it ends in a newline, or the file ends
+** after it); otherwise the rest of the line is read and dropped, so a long
+** line is skipped whole and its tail never read as a key. */
+static bool whole_line(FILE* f, const char* line, size_t size)
+{
+    size_t n = std::strlen(line);
+    if (n < size - 1 || line[n - 1] == '\n') return true;
+    int c = std::fgetc(f);
+    if (c == '\n' || c == EOF) return true;
+    while (c != '\n' && c != EOF) c = std::fgetc(f);
+    return false;
+}
+
 void combat_stats_load(const char* base)
 {
     char path[1200];
     std::snprintf(path, sizeof path, "%sstats.ini", base ? base : "");
-    FILE* f = std::fopen(path, "r");
+    FILE* f = file_open_read(path, nullptr);
     if (!f) return;
     char line[128];
     while (std::fgets(line, sizeof line, f)) {
+        if (!whole_line(f, line, sizeof line)) continue;
         char* eq = std::strchr(line, '=');
         if (!eq) continue;
         *eq = 0;

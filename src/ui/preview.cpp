@@ -260,7 +260,7 @@ bool preview_load(const char *dir)
 {
     char path[1100];
     preview_file(path, sizeof path, dir);
-    FILE *probe = std::fopen(path, "rb");
+    FILE *probe = file_open_read(path, nullptr);
     if (!probe) return false;
     std::fclose(probe);
     size_t size = 0;

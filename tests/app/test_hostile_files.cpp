@@ -105,6 +105,26 @@ const reader_case readers[] = {
          save_coverage(b.c_str());
          return true;  // merged nothing, and came back
      }},
+    {"automap.bin", "automap.bin",
+     [](const std::string &b) {
+         automap_reset();
+         automap_load(b.c_str());
+         for (const automap_area &a : automap.areas)
+             if (a.pixels) return false;
+         return true;
+     }},
+    {"stats.ini", "stats.ini",
+     [](const std::string &b) {
+         total = play_totals{};
+         total.defeated = 42;
+         combat_stats_load(b.c_str());
+         return total.defeated == 42;
+     }},
+    {"preview_frame.cache", "preview_frame.cache",
+     [](const std::string &b) {
+         hd_frame.width = 7;
+         return !preview_load(b.c_str()) && hd_frame.width == 7;
+     }},
     {"PNG", "picture.png",
      [](const std::string &b) {
          int w = 0, h = 0;
@@ -115,13 +135,16 @@ const reader_case readers[] = {
 
 TEST(HostileFiles, EveryReaderRefusesFifosAndFolders)
 {
-    for (const char *kind : {"FIFO", "folder"}) {
+    for (const char *kind : {"fifo", "folder", "device"}) {
         for (const reader_case &r : readers) {
             std::string base = hostile_folder("readers");
             ::mkdir((base + "states").c_str(), 0755);
             std::string at = base + r.file;
-            int made = std::strcmp(kind, "FIFO") == 0 ? ::mkfifo(at.c_str(), 0644) : ::mkdir(at.c_str(), 0755);
-            ASSERT_EQ(made, 0) << at;
+            if (!make_node(at, kind)) {
+                ASSERT_STREQ(kind, "device") << at;
+                std::printf("no device node here: left out\n");
+                break;
+            }
             // In a child: a reader that blocks on the FIFO is killed, not waited for.
             int result = run_apart([&] {
                 settings = initial_settings;

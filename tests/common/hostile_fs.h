@@ -73,14 +73,14 @@ inline void kill_at_file_size(rlim_t bytes)
 }
 
 /* Makes a node that is no regular file at path: "fifo", "folder",
-** "socket", or "device" (a character device node of the null device's
+** "socket", or "device" (a character device node of the zero device's
 ** numbers, made in the test's own folder; needs root). False when it
 ** cannot be made here. */
 inline bool make_node(const std::string &path, const std::string &kind)
 {
     if (kind == "fifo") return ::mkfifo(path.c_str(), 0644) == 0;
     if (kind == "folder") return ::mkdir(path.c_str(), 0755) == 0;
-    if (kind == "device") return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    if (kind == "device") return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0;
     if (kind == "socket") {
         sockaddr_un a = {};
         a.sun_family = AF_UNIX;

@@ -57,6 +57,12 @@ TEST_F(StatsFile, SavesEightLinesAndLoadsThemBack)
 
 TEST_F(StatsFile, LoaderTakesDigitsOnlyAndKeepsWhatIsNotGiven)
 {
+    // Lines of 200 bytes, over the 127 the loader reads, are skipped whole:
+    // the tail of a comment is no key, nor is the head of a long line.
+    const std::string long_comment =
+        "#" + std::string(126, 'x') + "enemies_defeated=4000000000 " + std::string(44, 'y') + "\n";
+    const std::string long_value = "damage_dealt=8" + std::string(185, ' ') + "\n";
+    const std::string after_long = "enemies_defeated=42\n" + long_comment + long_value + "play_seconds=7\n";
     struct load_case {
         const char* text;
         double play_s;
@@ -74,6 +80,7 @@ TEST_F(StatsFile, LoaderTakesDigitsOnlyAndKeepsWhatIsNotGiven)
         {"play_seconds=1e9\n", 1, 5, 6},
         {"play_seconds=99999999999999999999999999999999999999999999999999\n", 1e12, 5, 6},
         {"damage_dealt=7", 100, 5, 7},                        // no final newline
+        {after_long.c_str(), 7, 42, 6},
     };
     for (const load_case& c : cases) {
         total = play_totals{100, 5, 6, 0, 0, 0, 0};
