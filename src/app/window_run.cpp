@@ -210,11 +210,20 @@ static void place_menu(void)
               rect.h, win.out_w, win.out_h, scale);
 }
 
+/* The launcher's preview frame; a failed write says so. */
+static void save_preview_file(void)
+{
+    if (preview_save(base_dir)) return;
+    char path[1100];
+    preview_file(path, sizeof path, base_dir);
+    std::fprintf(stderr, "could not write %s\n", path);
+}
+
 static void open_menu(void)
 {
     outfit_preview_save(base_dir);
     save_world();
-    preview_save(base_dir);
+    save_preview_file();
     combat_stats_save(base_dir);
     automap_save(base_dir);
     place_menu();
@@ -479,7 +488,7 @@ int window_close(void)
     /* With the menu open, the scene set when it opened stands. */
     if (!menu_is_open())
         save_world();
-    preview_save(base_dir);
+    save_preview_file();
     if (!win.args.overrides)
         settings_save(win.args.settings_path);
     /* SDL_Quit closes the window but leaves its renderer allocated. */

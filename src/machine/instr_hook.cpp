@@ -236,7 +236,9 @@ int save_coverage(const char *base)
         if (got == RECOMP_BITMAP)
             for (size_t i = 0; i < RECOMP_BITMAP; i++) instr_coverage[i] |= old[i];
     }
-    return file_replace_bytes(path, instr_coverage, sizeof instr_coverage, nullptr, 0) ? 1 : 0;
+    if (file_replace_bytes(path, instr_coverage, sizeof instr_coverage, nullptr, 0)) return 1;
+    std::fprintf(stderr, "could not write %s\n", path);
+    return 0;
 }
 
 /* A long of 68000 memory as native routines address it. */

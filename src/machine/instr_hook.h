@@ -34,7 +34,8 @@ void verify_forget_reports(void);
 /* Prints the 12 hottest addresses of pc_profile, zeroing them. */
 void print_pc_profile(void);
 /* Merges coverage into the version's coverage file in base (a folder
-** ending in a separator, or ""); 0 when it cannot be written. */
+** ending in a separator, or ""); 0 when it cannot be written (with the
+** line "could not write PATH" on stderr when the path fits). */
 int save_coverage(const char *base);
 /* Native hook at the sound driver's command entry. */
 int32_t driver_cmd_hook(uint32_t pc);

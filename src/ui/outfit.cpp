@@ -384,7 +384,7 @@ void outfit_preview_save(const char *dir)
     }
     char path[1100];
     std::snprintf(path, sizeof path, "%splayer_preview.cache", dir ? dir : "");
-    file_replace_bytes(path, out, sizeof out, nullptr, 0);
+    if (!file_replace_bytes(path, out, sizeof out, nullptr, 0)) std::fprintf(stderr, "could not write %s\n", path);
 }
 
 bool outfit_preview_load(const char *dir)

@@ -36,7 +36,8 @@ extern void (*outfit_sound)(int kind);
 /* Pushes the outfit settings into the VDP's override tables and switch. */
 void outfit_apply(void);
 /* Writes <dir>player_preview.cache (empty prefix for null) from the VDP's
-** last hero picture when it has a size; failures keep the old file. */
+** last hero picture when it has a size; a failure keeps the old file and
+** prints "could not write PATH". */
 void outfit_preview_save(const char *dir);
 /* Reads <dir>player_preview.cache into the file copy; false (and no copy)
 ** when it is missing, damaged or of another size. */

@@ -345,6 +345,26 @@ TEST_F(WindowTest, QuitFinishesThePassThenWritesSettings)
     }
 }
 
+// The caches written as the window closes: each that cannot be written
+// prints its one line.
+TEST_F(WindowTest, EveryCacheThatCannotBeWrittenSaysSoOnce)
+{
+    ASSERT_TRUE(step());
+    const char *caches[] = {"preview_frame.cache", "player_preview.cache", "coverage.bin"};
+    for (const char *name : caches) std::filesystem::create_directory(dir + name + ".tmp");
+    hd_frame.width = hd_frame.height = 8;
+    vdp_player_w = vdp_player_h = 8;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(window_close(), 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    for (const char *name : caches) {
+        std::string line = "could not write " + dir + name + "\n";
+        size_t at = err.find(line);
+        EXPECT_NE(at, std::string::npos) << name << ": " << err;
+        EXPECT_EQ(err.find(line, at + 1), std::string::npos) << name << " twice: " << err;
+    }
+}
+
 TEST_F(WindowTest, WindowTestNamesTheChosenScaleAndEndsTheRun)
 {
     ASSERT_TRUE(step());
