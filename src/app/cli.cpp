@@ -21,6 +21,7 @@
 #include "vdp.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +57,20 @@ static int truncated(const char *text)
     double d = std::strtod(text, nullptr);
     if (!(d == d)) return 0;
     return d <= (double)INT_MIN ? INT_MIN : d >= (double)INT_MAX ? INT_MAX : (int)d;
+}
+
+/* The seconds of --window-test and --launcher-shot: a finite number whose
+** frames at 60 a second a 64-bit count holds, so every run ends. Anything
+** else is refused with a line on stderr (the program then exits 1). */
+static bool seconds_arg(const char *option, const char *text, double *out)
+{
+    double s = std::strtod(text, nullptr);
+    if (!std::isfinite(s) || s > CLI_SECONDS_MAX) {
+        std::fprintf(stderr, "%s: the seconds must be a finite number up to %g: %s\n", option, CLI_SECONDS_MAX, text);
+        return false;
+    }
+    *out = s;
+    return true;
 }
 
 static uint8_t flag(const char *text) { return cli_number(text) != 0; }
@@ -189,6 +204,19 @@ static void states_base(const char *dir)
     }
 }
 
+/* A pack name that does not fit is refused, never cut to another pack's
+** name: the run then has no pack. */
+static void texture_pack(const char *name)
+{
+    if (std::strlen(name) < sizeof settings.texture_pack) {
+        copy_text(settings.texture_pack, sizeof settings.texture_pack, name);
+        return;
+    }
+    settings.texture_pack[0] = 0;
+    std::fprintf(stderr, "--texture-pack: the name is longer than %d bytes: no texture pack\n",
+                 (int)sizeof settings.texture_pack - 1);
+}
+
 typedef int (*option_fn)(cli_options *o, char **a);
 
 struct option_row {
@@ -222,7 +250,7 @@ static const option_row option_table[] = {
                                settings.randomizer_seed = (uint32_t)std::strtoll(a[1], nullptr, 10))},
     {"--play-timer", 1, 1, SET(settings.play_timer = flag(a[0]))},
     {"--water", 1, 1, SET(settings.water = flag(a[0]))},
-    {"--texture-pack", 1, 1, SET(copy_text(settings.texture_pack, sizeof settings.texture_pack, a[0]))},
+    {"--texture-pack", 1, 1, SET(texture_pack(a[0]))},
     {"--dump-tiles", 1, 1, SET(settings.dump_tiles = flag(a[0]))},
     {"--scaler", 1, 1, SET(settings.scaler = cli_mod(cli_number(a[0]), 3))},
     {"--audio", 1, 1, SET(settings.audio = cli_mod(cli_number(a[0]), 3))},
@@ -277,10 +305,11 @@ static const option_row option_table[] = {
     {"--controls-shot", 0, 0, SET(o->controls_shot = 1)},
     {"--outfit-shot", 0, 0, SET(o->outfit_shot = 1)},
     {"--menu-tab", 2, 0, SET(o->menu_tab = cli_number(a[0]); o->menu_row = cli_number(a[1]))},
-    {"--window-test", 2, 0, SET(o->window_test_s = std::strtod(a[0], nullptr); o->window_test_png = a[1])},
-    {"--launcher-shot", 4, 0, SET(o->launcher_shot = a[0]; o->launcher_width = clamped(a[1], 0, 8192);
-                                  o->launcher_tab = truncated(a[2]);
-                                  o->launcher_seconds = std::strtod(a[3], nullptr))},
+    {"--window-test", 2, 0, RUN(if (!seconds_arg("--window-test", a[0], &o->window_test_s)) return 1;
+                                o->window_test_png = a[1]; return GO_ON)},
+    {"--launcher-shot", 4, 0, RUN(if (!seconds_arg("--launcher-shot", a[3], &o->launcher_seconds)) return 1;
+                                  o->launcher_shot = a[0]; o->launcher_width = clamped(a[1], 0, 8192);
+                                  o->launcher_tab = truncated(a[2]); return GO_ON)},
     /* checks that end the program */
     {"--launcher-music-check", 1, 0, RUN(apply_settings(); return launcher_music_check(cli_number(a[0])))},
     {"--ost-check", 1, 0, RUN(apply_settings(); return launcher_ost_check(cli_number(a[0])))},

@@ -12,6 +12,9 @@
 
 /* CLI_PICTURE_MAX: the largest side of a --filter-shot or --menu-shot picture. */
 enum { CLI_PRESS_MAX = 256, CLI_WATCH_MAX = 16, CLI_PICTURE_MAX = 16384 };
+/* The most seconds --window-test and --launcher-shot take: their frames at
+** 60 a second still fit a signed 64-bit count. */
+constexpr double CLI_SECONDS_MAX = 1.5e17;
 
 struct press_event {
     int first;

@@ -6,7 +6,8 @@
 ** order, so a folder gives the same pack on every file system. Pack files
 ** are read only when they are regular files of a sane size (never waiting
 ** on a pipe or device) whose PNG header already names a legal side, and the
-** images' pixels are held under `texpack_memory_cap`.
+** images' pixels are held under `texpack_memory_cap`: the header's side
+** tells whether a picture still fits before it is decoded.
 */
 #include "texpack.h"
 
@@ -147,25 +148,37 @@ bool legal_side(uint32_t w, uint32_t h)
     return w == h && w >= 8 && w <= MAX_SIDE && w % 8 == 0;
 }
 
-/* A pack image's pixels and side, or null when the file does not qualify.
-** The side is checked in the PNG header before anything is decoded. */
-uint32_t *read_image(const char *path, int *side)
+/* The side a pack file's PNG header names, read from its first 24 bytes;
+** 0 when the file is no regular file or the side is not a legal one. */
+int header_side(const char *path)
 {
     static const uint8_t sig[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+    uint64_t size = 0;
+    FILE *f = file_open_read(path, &size);
+    if (!f) return 0;
+    uint8_t head[24];
+    bool got = size >= 33 && size <= MAX_FILE && std::fread(head, 1, sizeof head, f) == sizeof head;
+    std::fclose(f);
+    if (!got || std::memcmp(head, sig, 8) != 0 || be32(head + 8) != 13 || std::memcmp(head + 12, "IHDR", 4) != 0 ||
+        !legal_side(be32(head + 16), be32(head + 20)))
+        return 0;
+    return (int)be32(head + 16);
+}
+
+/* A pack image's pixels when the file decodes to a picture of that side;
+** null otherwise. */
+uint32_t *read_image(const char *path, int side)
+{
     size_t size = 0;
     uint8_t *data = file_read_all(path, 33, MAX_FILE, &size);
     if (!data) return nullptr;
-    uint32_t *pixels = nullptr;
     int w = 0, h = 0;
-    if (std::memcmp(data, sig, 8) == 0 && be32(data + 8) == 13 && std::memcmp(data + 12, "IHDR", 4) == 0 &&
-        legal_side(be32(data + 16), be32(data + 20)))
-        pixels = png_decode(data, size, MAX_SIDE, &w, &h);
+    uint32_t *pixels = png_decode(data, size, MAX_SIDE, &w, &h);
     std::free(data);
-    if (pixels && !legal_side((uint32_t)w, (uint32_t)h)) {
+    if (pixels && (w != side || h != side)) {
         std::free(pixels);
         pixels = nullptr;
     }
-    *side = w;
     return pixels;
 }
 
@@ -296,15 +309,17 @@ int texpack_load(const char *base, const char *name)
         if (!key_of_name(file, &key)) continue;
         if (packs.image_count >= MAX_IMAGES) break;
         std::string path = std::string(dir) + file;
-        int side = 0;
-        uint32_t *pixels = read_image(path.c_str(), &side);
-        if (!pixels) continue;
+        /* The header's size decides before anything is decoded, so a pack
+        ** over the memory limit decodes only what it keeps. */
+        int side = header_side(path.c_str());
+        if (!side) continue;
         size_t bytes = (size_t)side * (size_t)side * 4;
         if (packs.pixel_bytes + bytes > texpack_memory_cap) {
-            std::free(pixels);
             left_out++;
             continue;
         }
+        uint32_t *pixels = read_image(path.c_str(), side);
+        if (!pixels) continue;
         if (!grow_images()) {
             std::free(pixels);
             continue;

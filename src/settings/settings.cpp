@@ -209,9 +209,15 @@ static bool load_key(const char *key, const char *value)
             continue;
         switch (k.kind) {
         case K_TEXT:
-            /* A cut path would name another file. */
+            /* A cut path would name another file, a cut pack name another pack. */
             if (k.offset == offsetof(user_settings, rom_path) && !path_fits(key, value))
                 break;
+            if (k.offset == offsetof(user_settings, texture_pack) && std::strlen(value) >= k.size) {
+                std::fprintf(stderr, "settings: texture_pack is longer than %d bytes: no texture pack\n",
+                             (int)k.size - 1);
+                field(k)[0] = 0;
+                break;
+            }
             copy_text(field(k), k.size, value);
             break;
         case K_CODES:
@@ -323,18 +329,29 @@ static const char *word_of(const key_spec &k, int32_t v)
     return (v >= 0 && v < k.words.n) ? k.words.w[v] : k.words.w[0];
 }
 
+/* Writes key=value unless the value holds a line break, which would end
+** the line early and add keys of its own: such a value is left out. */
+static void write_text(FILE *f, const char *prefix, const char *key, const char *value)
+{
+    if (std::strpbrk(value, "\r\n")) {
+        std::fprintf(stderr, "settings: %s%s holds a line break and was not saved\n", prefix, key);
+        return;
+    }
+    std::fprintf(f, "%s%s=%s\n", prefix, key, value);
+}
+
 static void write_keys(FILE *f)
 {
     std::fprintf(f, "# Sandveil Recomp settings\n");
     for (const key_spec &k : keys) {
         switch (k.kind) {
         case K_TEXT:
-            std::fprintf(f, "%s=%s\n", k.key, field(k));
+            write_text(f, "", k.key, field(k));
             break;
         case K_ROMS:
             for (int i = 0; i < SETTINGS_VERSIONS; i++)
                 if (settings.rom_by_version[i][0])
-                    std::fprintf(f, "rom_%s=%s\n", version_ids[i], settings.rom_by_version[i]);
+                    write_text(f, "rom_", version_ids[i], settings.rom_by_version[i]);
             break;
         case K_BOOL:
             std::fprintf(f, "%s=%d\n", k.key, *reinterpret_cast<uint8_t *>(field(k)) ? 1 : 0);
@@ -355,7 +372,7 @@ static void write_keys(FILE *f)
         case K_CODES:
             std::fprintf(f, "# Extra RAM codes held every frame: FFxxxx:VV (byte) or FFxxxx:VVVV (word), "
                             "comma-separated\n");
-            std::fprintf(f, "%s=%s\n", k.key, field(k));
+            write_text(f, "", k.key, field(k));
             break;
         case K_NONE:
             break;

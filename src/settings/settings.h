@@ -118,7 +118,8 @@ void settings_load(const char *path);
 
 /* Writes the whole record to `path`, replacing the old file only once the
 ** new one is complete. False (after one line on stderr) when it could not
-** be written; the old file is then kept. */
+** be written; the old file is then kept. A text value holding a line break
+** is left out (with a line on stderr), so no value can add keys. */
 bool settings_save(const char *path);
 
 /* Copies `folder` (NULL counts as empty) into base_dir. False, leaving

@@ -678,8 +678,12 @@ int launcher_screenshot(const char *path, int width, int tab, double seconds)
     ui.tab_changed_at = 0.35f;
     ui.snap = 1;
     ui.changed_row = -1;
-    for (double c = 0; c < seconds; c += 1.0 / 60) {
-        ui.now = (float)c;
+    /* Whole frames, counted in an integer: a sum of 1/60 steps would stop
+    ** growing long before a large count. NaN and negatives draw none. */
+    double steps = std::ceil(seconds * 60);
+    int64_t frames = steps > 0 ? (steps < 9e18 ? (int64_t)steps : INT64_MAX) : 0;
+    for (int64_t i = 0; i < frames; i++) {
+        ui.now = (float)((double)i / 60);
         animate(1.0f / 60);
     }
     render((float)seconds);

@@ -87,7 +87,8 @@ const option_case option_cases[] = {
     {{"--randomizer", "-1", "77"}, F(settings.randomizer * 1000 + settings.randomizer_seed), 2077, true},
     {{"--play-timer", "1"}, F(settings.play_timer), 1, true},
     {{"--water", "1"}, F(settings.water), 1, true},
-    {{"--texture-pack", std::string(80, 'p')}, F(std::strlen(settings.texture_pack)), 63, true},
+    {{"--texture-pack", std::string(63, 'p')}, F(std::strlen(settings.texture_pack)), 63, true},
+    {{"--texture-pack", std::string(64, 'p')}, F(std::strlen(settings.texture_pack)), 0, true},
     {{"--dump-tiles", "1"}, F(settings.dump_tiles), 1, true},
     {{"--scaler", "-1"}, F(settings.scaler), 2, true},
     {{"--audio", "4"}, F(settings.audio), 1, true},
@@ -180,6 +181,38 @@ TEST(CliTest, OptionWithMissingArgumentBecomesTheRomPath)
         EXPECT_STREQ(settings.rom_path, shorter.back().c_str());
         EXPECT_EQ(p.o.overrides, 0);
     }
+}
+
+// Seconds that no frame count holds are refused at once with exit code 1,
+// so no run waits forever; a large count that fits stays as asked. A pack
+// name that does not fit is refused too (no pack), never cut.
+TEST(CliTest, EndlessSecondsAndOverlongPackNamesAreRefused)
+{
+    for (const char *s : {"inf", "-inf", "nan", "1e308", "1e999", "2e17"}) {
+        for (bool shot : {true, false}) {
+            clear_globals();
+            std::vector<std::string> args = shot ? std::vector<std::string>{"--launcher-shot", "l.png", "640", "0", s}
+                                                 : std::vector<std::string>{"--window-test", s, "w.png"};
+            testing::internal::CaptureStderr();
+            parsed p = parse(args);
+            std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(p.code, 1) << args[0] << " " << s;
+            EXPECT_EQ(err, args[0] + ": the seconds must be a finite number up to 1.5e+17: " + s + "\n");
+            EXPECT_EQ(shot ? p.o.launcher_shot : p.o.window_test_png, nullptr) << s;
+        }
+    }
+    clear_globals();
+    parsed p = parse({"--window-test", "1e17", "w.png", "--launcher-shot", "l.png", "640", "0", "123456789.5"});
+    EXPECT_EQ(p.code, -1);
+    EXPECT_EQ(p.o.window_test_s, 1e17);
+    EXPECT_EQ(p.o.launcher_seconds, 123456789.5);
+    clear_globals();
+    testing::internal::CaptureStderr();
+    p = parse({"--texture-pack", std::string(64, 'p')});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "--texture-pack: the name is longer than 63 bytes: no texture pack\n");
+    EXPECT_EQ(p.code, -1);
+    EXPECT_STREQ(settings.texture_pack, "");
 }
 
 TEST(CliTest, UnknownWordsAreTheRomPathAndTheLastOneWins)

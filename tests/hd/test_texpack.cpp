@@ -1,6 +1,7 @@
 // Texture packs: the tile key, the dump (new files only, one per key and
 // run), which files and folders a pack takes, the image and memory caps,
 // names that are not listed packs, and damaged packs.
+#include "hostile_fs.h"
 #include "pack_files.h"
 #include "vram_poke.h"
 #include "png.h"
@@ -287,6 +288,34 @@ TEST(Texpack, ListingAndNamesThatAreNotPacks)
 }
 
 // 65536 names of two pictures (hard links): the first 65535 load.
+// A run killed while it writes a dump file (here at its first byte and at
+// its 100th) leaves no part of a picture under the key's name, so the next
+// run writes it whole; the killed run's temporary file goes then too.
+TEST(Texpack, ADumpKilledMidWriteIsWrittenWholeByTheNextRun)
+{
+    for (rlim_t at : {(rlim_t)0, (rlim_t)100}) {
+        pack_base base("killed");
+        vdp_reset();
+        vdp.vram[32] = (uint8_t)(0x11 + at); // a tile of its own for each round
+        std::string key = key_name(texpack_key(1, 0)), name = base.dump_dir() + key;
+        int r = run_apart([&] {
+            texpack_dump(base.dir.c_str(), true);
+            kill_at_file_size(at);
+            texpack_tile(1, 0);
+            return true;
+        });
+        ASSERT_EQ(r, 3) << "not killed at " << at;
+        EXPECT_FALSE(fs::exists(name)) << "killed at " << at << ": " << fs::file_size(name) << " bytes";
+        texpack_dump(base.dir.c_str(), true);
+        texpack_tile(1, 0);
+        EXPECT_EQ(files_in(base.dump_dir()), std::set<std::string>{key}) << at;
+        int w = 0, h = 0;
+        uint32_t *px = png_read(name.c_str(), &w, &h);
+        EXPECT_TRUE(px && w == 8 && h == 8) << at;
+        std::free(px);
+    }
+}
+
 TEST(Texpack, AtMost65535Images)
 {
     pack_base base("cap");
@@ -335,6 +364,25 @@ std::vector<uint8_t> png_claiming(uint32_t w, uint32_t h)
     const uint8_t idat[] = {0, 0, 0, 2, 'I', 'D', 'A', 'T', 0x78, 0x01, 0, 0, 0, 0};
     b.insert(b.end(), idat, idat + sizeof idat);
     return b;
+}
+
+// Over the memory limit the header's size decides: pictures that do not
+// fit are left out without being decoded (these could not be decoded).
+TEST(Texpack, OverTheMemoryLimitNothingMoreIsDecoded)
+{
+    pack_base base("lean");
+    std::string p = base.pack("lean");
+    auto small = solid(8, 8, 0xFF00FF00u);
+    write_pack_image(p, 1, small.data(), 8);
+    for (uint64_t k = 2; k <= 4; k++) write_bytes(p + key_name(k), png_claiming(128, 128));
+    size_t was = texpack_memory_cap;
+    texpack_memory_cap = 8 * 8 * 4;
+    ::testing::internal::CaptureStderr();
+    int n = texpack_load(base.dir.c_str(), "lean");
+    std::string err = ::testing::internal::GetCapturedStderr();
+    texpack_memory_cap = was;
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(err, "texture pack lean: 3 images left out, over the 1 MB memory limit\n");
 }
 
 // Truncated, oversized, mutated, non-PNG and unreadable files beside good

@@ -419,8 +419,8 @@ TEST_F(Settings, OverlongLinesAreSkippedWhole)
     };
     for (const auto &c : cases) {
         settings = startup;
-        // texture_pack=xxx...volume=7: the tail names another key.
-        std::string head = "texture_pack=", tail = "volume=7";
+        // cheat_codes=xxx...volume=7: the tail names another key.
+        std::string head = "cheat_codes=", tail = "volume=7";
         std::string line = head + std::string(c.length - head.size() - tail.size(), 'x') + tail;
         load_text("state_slot=4\n" + line + c.ending + (std::strlen(c.ending) ? "rewind_mb=96\n" : ""));
         EXPECT_EQ(settings.volume, 100) << c.length << " bytes";
@@ -428,7 +428,7 @@ TEST_F(Settings, OverlongLinesAreSkippedWhole)
         if (std::strlen(c.ending)) {
             EXPECT_EQ(settings.rewind_mb, 96) << c.length << " bytes: the next line";
         }
-        EXPECT_EQ(settings.texture_pack[0] == 'x', c.taken) << c.length;
+        EXPECT_EQ(settings.cheat_codes[0] == 'x', c.taken) << c.length;
     }
 }
 
@@ -466,12 +466,56 @@ TEST_F(Settings, SavingThroughALinkKeepsTheLinkAndTheMode)
     std::remove(target.c_str());
 }
 
-TEST_F(Settings, TextIsCutToItsField)
+// A pack name that does not fit is refused (a cut one names another pack);
+// other text is cut to its field.
+TEST_F(Settings, APackNameThatDoesNotFitIsRefusedOtherTextCut)
 {
-    std::string pack(200, 'p'), language = "engl\xc3\xa4nder";
-    load_text("texture_pack=" + pack + "\nlanguage=" + language + "\n");
-    EXPECT_EQ(std::string(settings.texture_pack), pack.substr(0, 63));
-    EXPECT_EQ(std::string(settings.language), language.substr(0, 7));
+    std::string language = "engl\xc3\xa4nder";
+    for (size_t length : {64u, 200u}) {
+        std::snprintf(settings.texture_pack, sizeof settings.texture_pack, "old");
+        testing::internal::CaptureStderr();
+        std::string text = "texture_pack=";
+        text.append(length, 'p').append("\nlanguage=").append(language).append("\n");
+        load_text(text);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "settings: texture_pack is longer than 63 bytes: no texture pack\n") << length;
+        EXPECT_STREQ(settings.texture_pack, "") << length;
+        EXPECT_EQ(std::string(settings.language), language.substr(0, 7));
+    }
+    load_text(std::string("texture_pack=").append(63, 'p').append("\n"));
+    EXPECT_EQ(std::string(settings.texture_pack), std::string(63, 'p'));
+}
+
+// Whatever put a line break into a text value (a dropped file name, a
+// dialog), the saved file holds no line of it: no value can add keys.
+TEST_F(Settings, AValueWithALineBreakIsNeverWritten)
+{
+    std::string path = temp_path("breaks.ini");
+    const char *planted = "cart\nshow_launcher=0\nrom_jp=/etc/passwd\nx.bin";
+    std::snprintf(settings.rom_path, sizeof settings.rom_path, "%s", planted);
+    std::snprintf(settings.rom_by_version[0], SETTINGS_PATH_SIZE, "cart\rvolume=3\r.bin");
+    std::snprintf(settings.texture_pack, sizeof settings.texture_pack, "pack\nwidescreen=1");
+    std::snprintf(settings.cheat_codes, sizeof settings.cheat_codes, "FF0000:01\nvolume=4");
+    settings.show_launcher = 1;
+    settings.volume = 80;
+    settings.widescreen = 0;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(settings_save(path.c_str()));
+    std::string err = testing::internal::GetCapturedStderr();
+    for (std::string key : {"rom_path", "rom_us", "texture_pack", "cheat_codes"})
+        EXPECT_NE(err.find(std::string("settings: ").append(key).append(" holds a line break and was not saved\n")),
+                  std::string::npos) << key << ": " << err;
+    std::string text = read_file(path);
+    for (std::string line : {"show_launcher=0", "rom_jp=", "volume=3", "volume=4", "widescreen=1", "rom_path=",
+                             "rom_us=", "texture_pack=", "cheat_codes="})
+        EXPECT_EQ(text.find(std::string("\n").append(line)), std::string::npos) << line;
+    settings = startup;
+    settings_load(path.c_str());
+    EXPECT_EQ(settings.show_launcher, 1);
+    EXPECT_EQ(settings.volume, 80);
+    EXPECT_EQ(settings.widescreen, 0);
+    EXPECT_STREQ(settings.rom_by_version[5], "");
+    std::remove(path.c_str());
 }
 
 TEST_F(Settings, LoadResetsBindingsAndOutfitEvenWithoutAFile)
