@@ -182,7 +182,9 @@ static void choose_rom(void)
         {"Genesis / Mega Drive ROM (*.md;*.bin;*.gen;*.zip)", "*.md;*.bin;*.gen;*.zip"},
         {"All files", "*.*"},
     };
-    char path[1024];
+    /* Room for any path, so one too long for the settings is refused with
+    ** its note instead of vanishing. */
+    static char path[4096];
     file_dialog_result r = file_dialog_open("Choose your Sandveil / Story of Varn ROM", filters, 2, path, sizeof path);
     if (r == FILE_DIALOG_CHOSEN) take_rom(path);
     if (r == FILE_DIALOG_UNAVAILABLE) {
@@ -191,13 +193,34 @@ static void choose_rom(void)
     }
 }
 
+/* A note for the hint line, shown a while in place of the row's hint. */
+static char notice[128];
+static float notice_at;
+static const float NOTICE_S = 6.0f;
+
+const char *launcher_notice(void)
+{
+    return notice[0] && ui.now - notice_at < NOTICE_S ? notice : nullptr;
+}
+
 void take_rom(const char *path)
 {
-    char copy[1024];
-    size_t n = std::min(std::strlen(path), sizeof copy - 1);
-    std::memcpy(copy, path, n);
-    copy[n] = 0;
-    settings_use_rom(copy);
+    /* A path settings.ini cannot hold as it is (a line break or another
+    ** control character) or that does not fit the ROM path is refused,
+    ** never cut: a cut path can name another file. Nothing changes. */
+    size_t n = 0;
+    bool control = false;
+    for (; path[n]; n++) control |= (unsigned char)path[n] < 0x20 || path[n] == 0x7F;
+    if (control || n >= sizeof settings.rom_path) {
+        std::snprintf(notice, sizeof notice, "%s",
+                      control ? "Not taken: the file's name holds a line break or control character."
+                              : "Not taken: the file's path is longer than 1,023 bytes.");
+        notice_at = ui.now;
+        sound(OST_FX_REFUSED);
+        return;
+    }
+    notice[0] = 0;
+    settings_use_rom(path);
     no_dialog = false;
     music_stop();
     art_prepare();
@@ -482,9 +505,10 @@ enum { HINT_TEXT_X = 712 }; /* 40 into the box */
 
 static void draw_hint(void)
 {
-    const char *hint = launcher_hint();
+    const char *noted = launcher_notice();
+    const char *hint = noted ? noted : launcher_hint();
     if (!hint) return;
-    float from = std::max(ui.tab_changed_at + 0.2f, ui.selected_at);
+    float from = noted ? notice_at : std::max(ui.tab_changed_at + 0.2f, ui.selected_at);
     float a = ease((ui.now - from) / 0.3f);
     if (a <= 0) return;
     char lines[2][128];

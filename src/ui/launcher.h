@@ -67,8 +67,13 @@ void launcher_begin(void);
 void launcher_refresh_status(void);
 
 /* Takes a chosen or dropped ROM path (kept as given, backslashes too) and
-** re-checks the art, status and music; focuses PLAY for a verified ROM. */
+** re-checks the art, status and music; focuses PLAY for a verified ROM. A
+** path holding a control character (below 0x20, or 0x7F) or longer than
+** 1,023 bytes is refused with a note in the hint line and changes nothing. */
 void take_rom(const char *path);
+
+/* The note the hint line shows in place of the row's hint, or null. */
+const char *launcher_notice(void);
 
 /* The target at layout point (x, y): 300+k tab, 0.. row, 200..202 music
 ** buttons, 100 PLAY, 101 QUIT, -2 nothing. */

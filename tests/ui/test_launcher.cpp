@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -339,4 +340,59 @@ TEST(Launcher, EveryHintFitsItsBox)
             if (n == 2) joined += std::string(" ") + lines[1];
             EXPECT_EQ(joined, hint);
         }
+}
+
+// Dropped or chosen paths that settings.ini cannot hold as they are: each
+// names a real copy of the cartridge (or its first 1,023 bytes do), yet is
+// refused with a note in the hint line and changes no setting.
+TEST(Launcher, PathsTheSettingsCannotHoldAreRefused)
+{
+    std::string base = temp_folder();
+    use_cart(base);
+    std::string cart = settings.rom_path;
+    std::string deep = base;
+    while (deep.size() < 1023 - 220) deep += std::string(200, 'd') + "/";
+    deep += std::string(1023 - deep.size() - std::strlen("/game.bin"), 'd');
+    std::filesystem::create_directories(deep);
+    std::string cut = deep + "/game.bin";
+    ASSERT_EQ(cut.size(), 1023u);
+    const std::string control_note = "Not taken: the file's name holds a line break or control character.";
+    const std::string long_note = "Not taken: the file's path is longer than 1,023 bytes.";
+    struct {
+        std::string path;
+        const std::string& note;
+    } cases[] = {
+        {base + "cart\nshow_launcher=0\nrom_jp=/etc/passwd\nx.bin", control_note},
+        {base + "cart\r.bin", control_note},
+        {base + "tab\t.bin", control_note},
+        {base + "rub\x7f.bin", control_note},
+        {cut + std::string(1200 - cut.size(), 'x'), long_note},
+        {cut + "x", long_note},
+    };
+    std::filesystem::copy_file(cart, cut);
+    settings.rom_path[0] = 0;
+    ui.now = 10.0f;
+    for (const auto& c : cases) {
+        if (c.path.size() < 1023) {
+            std::filesystem::create_directories(std::filesystem::path(c.path).parent_path());
+            std::filesystem::copy_file(cart, c.path);
+        }
+        const user_settings before = settings;
+        std::string status = rom_status;
+        take_rom(c.path.c_str());
+        EXPECT_EQ(std::memcmp(&before, &settings, sizeof settings), 0) << c.path.size() << " bytes";
+        EXPECT_EQ(rom_status, status);
+        ASSERT_NE(launcher_notice(), nullptr);
+        EXPECT_EQ(launcher_notice(), c.note) << c.path.size() << " bytes";
+    }
+    // The note goes after a while, and at once when a path is taken.
+    ui.now = 20.0f;
+    EXPECT_EQ(launcher_notice(), nullptr);
+    take_rom("\n");
+    ASSERT_NE(launcher_notice(), nullptr);
+    take_rom((base + "missing.bin").c_str());
+    EXPECT_EQ(launcher_notice(), nullptr);
+    settings = user_settings{};
+    ui.now = 0;
+    std::filesystem::remove_all(base);
 }
