@@ -81,11 +81,17 @@ static int save_picture(const char *file, const uint32_t *px, int w, int h, int 
 
 namespace {
 
-/* dir/name written; 0, or 1 when it could not be saved. */
+/* dir/name written; 0, or 1 when it could not be saved. A path that does
+** not fit is refused whole, never cut to name another file. */
 int write_picture(const char *dir, const char *name, const uint32_t *px, int w, int h)
 {
     char path[1100];
-    std::snprintf(path, sizeof path, "%s/%s", dir, name);
+    int n = std::snprintf(path, sizeof path, "%s/%s", dir, name);
+    if (n < 0 || n >= (int)sizeof path) {
+        std::fprintf(stderr, "could not save %s/%s: the path is longer than %d bytes\n", dir, name,
+                     (int)sizeof path - 1);
+        return 1;
+    }
     return save_picture(path, px, w, h, w);
 }
 

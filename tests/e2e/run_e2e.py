@@ -10,6 +10,7 @@ usage: run_e2e.py PROGRAM CART_DIR CASE
 import os
 import re
 import shutil
+import stat
 import struct
 import subprocess
 import sys
@@ -797,6 +798,99 @@ def case_nodisplay():
         check(took < 1.0, f"{args}: took {took:.2f} s")
     left = sorted(n for n in os.listdir(p.dir) if n not in ("sandveil-test", "runtime"))
     check(left == [], f"files written: {left}")
+    p.close()
+
+
+def folder_record(top):
+    """Every entry under top with what it is: a file's bytes, a link's
+    target, a node's kind and device numbers. coverage.bin, which every run
+    merges into, is left out."""
+    out = {}
+    for d, dirs, files in os.walk(top):
+        for n in dirs + files:
+            path = os.path.join(d, n)
+            if path == os.path.join(top, "coverage.bin"):
+                continue
+            st = os.lstat(path)
+            key = os.path.relpath(path, top)
+            if stat.S_ISLNK(st.st_mode):
+                out[key] = ("link", os.readlink(path))
+            elif stat.S_ISREG(st.st_mode):
+                with open(path, "rb") as f:
+                    out[key] = ("file", f.read())
+            else:
+                out[key] = (stat.S_IFMT(st.st_mode), st.st_rdev)
+    return out
+
+
+def case_hostile():
+    """Hostile paths end at once with their message and exit code, and leave
+    every other file in the folder as it was: outputs linked to a FIFO or a
+    device node, seconds that never end, a pack name or a check folder that
+    does not fit."""
+    p = Place(PROGRAM)
+
+    def run(*args, timeout=120):
+        try:
+            r = subprocess.run([p.exe, *args], cwd=p.dir, capture_output=True, text=True, timeout=timeout,
+                               stdin=subprocess.DEVNULL)
+        except subprocess.TimeoutExpired:
+            return None, "", "timed out"
+        return r.returncode, r.stdout, r.stderr
+
+    with open(p.path("other.ini"), "w") as f:
+        f.write("mine\n")
+    os.mkfifo(p.path("fifo"))
+    nodes = ["fifo"]
+    try:
+        os.mknod(p.path("device"), 0o666 | stat.S_IFCHR, os.makedev(1, 5))  # in our own folder only
+        nodes.append("device")
+    except OSError:
+        print("no device node here: left out")
+    for node in nodes:
+        for opts, name in ((["--wav", "a.wav"], "a.wav"), (["--shot", "s.png"], "s.png")):
+            for f in ("a.wav", "s.png"):
+                if os.path.lexists(p.path(f)):
+                    os.remove(p.path(f))
+            os.symlink(node, p.path(name))
+            before = folder_record(p.dir)
+            code, out, err = run(CART, "--headless", "20", *opts)
+            check(code == 1 and f"could not save {name}: not a regular file\n" in err,
+                  f"{name} linked to a {node}: {code} {err!r}")
+            check(folder_record(p.dir) == before, f"{name} linked to a {node}: the folder changed")
+            os.remove(p.path(name))
+
+    before = folder_record(p.dir)
+    for seconds in ("inf", "1e308", "1e999", "-inf"):
+        for opts in (["--launcher-shot", "l.png", "640", "0", seconds], ["--window-test", seconds, "w.png"]):
+            code, out, err = run(CART, *opts, timeout=60)
+            want = f"{opts[0]}: the seconds must be a finite number up to 1.5e+17: {seconds}\n"
+            check(code == 1 and err == want, f"{opts}: {code} {err!r}")
+    check(folder_record(p.dir) == before, "endless seconds: the folder changed")
+
+    # A 64-byte pack name whose first 63 bytes name a pack: no pack at all.
+    short = "p" * 63
+    os.makedirs(p.path("texture_packs", short))
+    code, out, err = run(CART, "--headless", "5", "--texture-pack", short + "q")
+    check(code == 0 and "--texture-pack: the name is longer than 63 bytes: no texture pack\n" in err and
+          "texture pack " + short not in err, f"64-byte pack name: {code} {err!r}")
+
+    # Check folders of 1,097 bytes: DIR/NAME does not fit, nothing is written.
+    deep = p.dir
+    while len(deep) < 1097 - 210:
+        deep = os.path.join(deep, "c" * 200)
+    deep = os.path.join(deep, "c" * (1097 - len(deep) - 1))
+    os.makedirs(deep)
+    check(len(deep) == 1097, f"check folder is {len(deep)} long")
+    before = folder_record(p.dir)
+    for opts, names in ((["--sprite-check", "10", deep, "2"], ["layers.png", "sprites.png"]),
+                        (["--smooth-check", deep, "2"], ["00.png"])):
+        code, out, err = run(CART, "--headless", "320" if opts[0] == "--sprite-check" else "20", *opts)
+        for name in names:
+            check(f"could not save {deep}/{name}: the path is longer than 1099 bytes\n" in err,
+                  f"{opts[0]}: no line for {name} in {err[:300]!r}")
+        check(code == 1, f"{opts[0]} into a 1,097-byte folder: exit code {code}")
+        check(folder_record(p.dir) == before, f"{opts[0]}: the folder changed")
     p.close()
 
 
