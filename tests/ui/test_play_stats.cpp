@@ -59,10 +59,9 @@ TEST_F(StatsFile, LoaderTakesDigitsOnlyAndKeepsWhatIsNotGiven)
 {
     // Lines of 200 bytes, over the 127 the loader reads, are skipped whole:
     // the tail of a comment is no key, nor is the head of a long line.
-    const std::string long_comment =
-        "#" + std::string(126, 'x') + "enemies_defeated=4000000000 " + std::string(44, 'y') + "\n";
-    const std::string long_value = "damage_dealt=8" + std::string(185, ' ') + "\n";
-    const std::string after_long = "enemies_defeated=42\n" + long_comment + long_value + "play_seconds=7\n";
+    std::string after_long = "enemies_defeated=42\n#";
+    after_long.append(126, 'x').append("enemies_defeated=4000000000 ").append(44, 'y').append("\n");
+    after_long.append("damage_dealt=8").append(185, ' ').append("\nplay_seconds=7\n");
     struct load_case {
         const char* text;
         double play_s;
