@@ -85,7 +85,7 @@ void hd_pool_set_size(int n)
 static int pool_worker(void *arg)
 {
     int i = (int)(intptr_t)arg;
-    const uint64_t patience = spin_ticks(100);
+    const uint64_t patience = spin_ticks(30);
     uint32_t seen = 0;
     for (;;) {
         auto posted = [&] { return pool_ticket[i].load() != seen; };
@@ -139,7 +139,7 @@ void run_jobs(const hd_job *jobs, int n)
     jobs[0].fn(jobs[0].arg);
     for (int j = pool_size + 1; j < n; j++) jobs[j].fn(jobs[j].arg);
     if (posted == 0) return;
-    static const uint64_t patience = spin_ticks(2000);
+    static const uint64_t patience = spin_ticks(200);
     auto returned = [] { return pool_out.load() == 0; };
     if (spin_until(returned, patience)) return;
     for (;;) {
