@@ -17,7 +17,6 @@
 #include "console_owner.h"
 #include "io.h"
 #include "launcher_art.h"
-#include "m68kcpu.h"
 #include "machine.h"
 #include "options.h"
 #include "recomp.h"
@@ -51,7 +50,7 @@ enum { TITLE_FRAMES = 3000, TITLE_CHECKS_FROM = 300, TITLE_START_FROM = 500 };
 int32_t note_song(uint32_t pc)
 {
     (void)pc;
-    uint32_t d0 = REG_D[0];
+    uint32_t d0 = ost_entry_d0();
     if (((d0 >> 8) & 0xFF) == 1) title_song = (int32_t)(d0 & 0xFF);
     return game ? (int32_t)game->addresses[ADDR_SOUND_TITLE_NOTE] : -1;
 }

@@ -92,6 +92,11 @@ int32_t back_from_driver(uint32_t pc)
     return (int32_t)start_call();
 }
 
+uint32_t ost_entry_d0(void)
+{
+    return REG_D[0];
+}
+
 void ost_end(void)
 {
     if (!ost.started) return;

@@ -65,6 +65,9 @@ void ost_frame(void);
 ** returns the next queued call's address, or parks the CPU in the idle loop
 ** and returns OST_IDLE. */
 int32_t back_from_driver(uint32_t pc);
+/* D0 of the 68000 as a call enters the driver's command entry: the command
+** word (for a routine overriding that entry). */
+uint32_t ost_entry_d0(void);
 /* Removes the return routine and clears `started`; the queue and the CPU
 ** stay as they are. Nothing when not started. */
 void ost_end(void);
