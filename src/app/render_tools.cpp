@@ -429,7 +429,7 @@ int render_menu_shot(const cli_options *o)
     display_rect(&rect, o->menu_w, o->menu_h);
     menu_open(framebuffer, W + 2 * E, H, SHELL_STRIDE, rect.x, rect.y, rect.w, rect.h, o->menu_w, o->menu_h, 1.0f);
     if (o->controls_shot) controls_open();
-    if (o->outfit_shot) outfit_open();
+    if (o->outfit_shot) outfit_open(outfit_page_sound);
     if (o->menu_tab >= 0) {
         look_params look;
         finishing(&look, 1, 0.0f);

@@ -10,6 +10,7 @@
 #include "combat.h"
 #include "headless.h"
 #include "launcher.h"
+#include "menu.h"
 #include "instr_hook.h"
 #include "patch_check.h"
 #include "m68k.h"
@@ -48,19 +49,10 @@ static void state_loaded(void)
     combat_clear();
 }
 
-/* The lower layers reach the upper ones only through these hooks. */
-/* The previews' side of the HD clock. */
-static double preview_swap_time(double seconds)
-{
-    double old = hd_time;
-    hd_time = seconds;
-    return old;
-}
-
+/* The lower layers reach the upper ones only through these hooks, all
+** connected here before anything runs. */
 static void connect_hooks(void)
 {
-    preview_hooks.swap_time = preview_swap_time;
-    preview_hooks.pack_active = texpack_active;
     vdp_trace_pc = trace_pc;
     machine_block_hook = motion_block;
     vdp_hooks.player_entries = motion_player_entries;
@@ -70,6 +62,7 @@ static void connect_hooks(void)
     state_loaded_hook = state_loaded;
     options_pack_list = texpack_list;
     hd_overlay_hooks = {combat_active, combat_draw};
+    menu_sound = play_menu_sound;
 }
 
 const char *startup_load_rom(const cli_options *o, const char **shown)

@@ -170,7 +170,6 @@ bool window_open(const window_run_args *args)
     if (win.audio)
         sound_out_rate = have.freq;
     menu_audio = win.audio;
-    menu_sound = play_menu_sound;
 
     win.freq = SDL_GetPerformanceFrequency();
     win.loop_start = SDL_GetPerformanceCounter();

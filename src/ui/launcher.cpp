@@ -263,7 +263,7 @@ void launcher_activate(int d)
         if (d) return;
         outfit_preview_load(launcher_base);
         sound(OST_FX_SELECT);
-        outfit_open();
+        outfit_open(launcher_outfit_sound);
         return;
     case ROW_TRACK:
         if (d) {
@@ -881,7 +881,6 @@ int launcher_run(const char *settings_path)
     pointer_moved = -1;
     launcher_result = -1;
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
-    outfit_sound = launcher_outfit_sound;
     music_start();
     uint64_t start = SDL_GetPerformanceCounter(), last = start;
     double freq = (double)SDL_GetPerformanceFrequency();

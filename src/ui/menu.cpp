@@ -205,7 +205,6 @@ void menu_open(const uint32_t* pixels, int width, int height, int pitch, int dst
     menu.closing_at = -1.0;
     menu.slot_info_for = -1;
     menu.mouse_scale = mouse_scale;
-    outfit_sound = outfit_page_sound;
     ui_begin(canvas_w > 0 ? canvas_w : 1, canvas_h > 0 ? canvas_h : 1);
 
     menu.frame_w = menu.frame_h = 0;
@@ -364,7 +363,7 @@ static int activate(void)
         return MENU_NOTHING;
     case ACT_OUTFIT:
         sound(1);
-        outfit_open();
+        outfit_open(outfit_page_sound);
         return MENU_NOTHING;
     case ACT_RESET:
         return confirm(menu.selected, "Press again to reset the game", MENU_RESET);

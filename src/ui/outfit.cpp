@@ -39,8 +39,9 @@ const outfit_preset presets[32] = {
     {"Steel", 4, 5, 6},     {"Slate", 3, 3, 4},    {"Charcoal", 2, 2, 2},   {"Onyx", 1, 1, 1},
 };
 
-void (*outfit_sound)(int kind);
 outfit_editor_state outfit_ed;
+/* The sound of the screen that opened the editor. */
+static void (*outfit_sound)(int kind);
 
 namespace {
 
@@ -413,8 +414,9 @@ bool outfit_preview_load(const char *dir)
     return ok;
 }
 
-void outfit_open(void)
+void outfit_open(void (*sound)(int kind))
 {
+    outfit_sound = sound;
     outfit_editor_state &e = outfit_ed;
     e.open = true;
     e.mixing = false;

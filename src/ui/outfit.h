@@ -29,10 +29,6 @@ extern const outfit_preset presets[32];
 
 enum { ILPV_SIZE = 12 + 128 * 128 + 128 };
 
-/* The editor's sounds (0 move, 1 select or change, 2 back); null plays
-** none. Set by the pause menu or the launcher. */
-extern void (*outfit_sound)(int kind);
-
 /* Pushes the outfit settings into the VDP's override tables and switch. */
 void outfit_apply(void);
 /* Writes <dir>player_preview.cache (empty prefix for null) from the VDP's
@@ -44,8 +40,10 @@ void outfit_preview_save(const char *dir);
 bool outfit_preview_load(const char *dir);
 
 /* Opens the editor on a draft of the settings, the hero from the VDP's
-** capture when there is one, else from the file copy. */
-void outfit_open(void);
+** capture when there is one, else from the file copy. `sound` plays the
+** editor's sounds while it is open (0 move, 1 select or change, 2 back);
+** null plays none. */
+void outfit_open(void (*sound)(int kind));
 bool outfit_is_open(void);
 /* Handles one event while open, the pointer at (x, y) in canvas units.
 ** True only when APPLY stored the draft into the settings. */

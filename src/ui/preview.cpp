@@ -12,9 +12,11 @@
 #include "hd_compose.h"
 #include "hd_post.h"
 #include "hd_scale.h"
+#include "hd_smooth.h"
 #include "option_registry.h"
 #include "options.h"
 #include "settings.h"
+#include "texpack.h"
 #include "ui_kit.h"
 #include "vdp.h"
 
@@ -24,9 +26,6 @@
 #include <cstring>
 
 namespace {
-
-double no_time(double) { return 0.0; }
-bool no_pack(void) { return false; }
 
 preview_where where = {0, {0, 0, 0}, 0.0f, 0.0f, -1.0f, -1.0f};
 preview_image before, after;
@@ -135,7 +134,7 @@ void current_look(preview_look *l)
     l->color_tone = settings.color_tone;
     l->color_blind = settings.color_blind;
     l->dynamic_light = settings.dynamic_light;
-    l->texture_pack = preview_hooks.pack_active() ? 1 : 0;
+    l->texture_pack = texpack_active() ? 1 : 0;
     l->water = settings.water ? 1 : 0;
 }
 
@@ -216,7 +215,6 @@ void pill(const char *text, float x, float y, float spacing, bool right, ui_rgb 
 
 } // namespace
 
-preview_services preview_hooks = {no_time, no_pack};
 int preview_renders;
 
 const preview_where *preview_scene(void)
@@ -289,7 +287,7 @@ bool looks_for(int option, preview_look *b, preview_look *a, bool *zoom, char la
 {
     const look_row *r = row_of(option);
     if (!r) return false;
-    bool pack = preview_hooks.pack_active();
+    bool pack = texpack_active();
     if (r->field == F_PACK && !pack) return false;
     current_look(b);
     current_look(a);
@@ -337,9 +335,10 @@ void render_look(const preview_look *look, preview_image *image)
     hd_texpack = look->texture_pack;
     hd_water = look->water;
     hd_colors = look_colors(look);
-    double clock = preview_hooks.swap_time(2.0);
+    double clock = hd_time;
+    hd_time = 2.0;
     bool composed = hd_compose(look->internal_scale);
-    preview_hooks.swap_time(clock);
+    hd_time = clock;
     hd_scaler = scaler;
     hd_texpack = pack;
     hd_water = water;

@@ -35,16 +35,6 @@ struct preview_image {
     int width, height;
 };
 
-/* Services of the layers above that a preview needs, connected by the
-** program at start; until then the clock stays and no pack is active. */
-struct preview_services {
-    /* Sets the HD renderer's effects clock (seconds); returns the old value. */
-    double (*swap_time)(double seconds);
-    /* True while a texture pack with images is active. */
-    bool (*pack_active)(void);
-};
-extern preview_services preview_hooks;
-
 /* The scene information now held (`where`). */
 const preview_where *preview_scene(void);
 /* Pictures rendered since start (each preview renders two). */

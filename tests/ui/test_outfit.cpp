@@ -92,13 +92,11 @@ protected:
     {
         saved = settings;
         outfit_defaults();
-        outfit_sound = count_sound;
         std::memset(sounds, 0, sizeof sounds);
         vdp_player_w = vdp_player_h = 0;
     }
     void TearDown() override
     {
-        outfit_sound = nullptr;
         settings = saved;
         outfit_apply();
     }
@@ -107,7 +105,7 @@ protected:
 
 TEST_F(Outfit, EditorWritesTheSettingsLinesAndReadsThemBack)
 {
-    outfit_open();
+    outfit_open(count_sound);
     ASSERT_TRUE(outfit_is_open());
     EXPECT_EQ(outfit_ed.selected, 1) << "Trousers first";
     EXPECT_FALSE(press(SDLK_RIGHT)) << "Trousers: Original to White";
@@ -166,7 +164,7 @@ TEST_F(Outfit, EditorWritesTheSettingsLinesAndReadsThemBack)
 
 TEST_F(Outfit, ColourSteppingAnimationsAndButtons)
 {
-    outfit_open();
+    outfit_open(count_sound);
     struct step_case {
         const char *what;
         int start;
@@ -234,7 +232,7 @@ TEST_F(Outfit, ColourSteppingAnimationsAndButtons)
     EXPECT_GT(sounds[1], 0);
     EXPECT_GT(sounds[2], 0);
     // Escape leaves mixing first, then the editor.
-    outfit_open();
+    outfit_open(count_sound);
     press(SDLK_RETURN);
     press(SDLK_ESCAPE);
     EXPECT_TRUE(outfit_is_open());
@@ -246,7 +244,7 @@ TEST_F(Outfit, ColourSteppingAnimationsAndButtons)
 
 TEST_F(Outfit, MouseRowsAndButtons)
 {
-    outfit_open();
+    outfit_open(count_sound);
     SDL_Event move{};
     move.type = SDL_MOUSEMOTION;
     outfit_event(&move, 600, 122 + 44 * 3 + 10);
@@ -263,7 +261,7 @@ TEST_F(Outfit, MouseRowsAndButtons)
     EXPECT_EQ(outfit_ed.selected, 0);
     EXPECT_TRUE(outfit_event(&left, 600, 600)) << "APPLY";
     EXPECT_EQ(settings.outfit_colors[2], preset_word("White"));
-    outfit_open();
+    outfit_open(count_sound);
     outfit_event(&right, 10, 10);
     EXPECT_FALSE(outfit_is_open()) << "a right click outside closes";
 }
@@ -317,7 +315,7 @@ TEST_F(Outfit, PreviewFileRoundTripAndRejection)
     EXPECT_EQ(std::memcmp(outfit_ed.cache_cram, vdp_player_cram, sizeof vdp_player_cram), 0);
     // The editor shows the file copy while the VDP has no hero.
     vdp_player_w = vdp_player_h = 0;
-    outfit_open();
+    outfit_open(count_sound);
     EXPECT_EQ(outfit_ed.src_w, 20);
     outfit_ed.open = false;
 
@@ -366,7 +364,7 @@ TEST_F(Outfit, PreviewFileRoundTripAndRejection)
     ASSERT_TRUE(outfit_preview_load(dir.c_str()));
     EXPECT_EQ(outfit_ed.cache_img[5000], 63);
     EXPECT_EQ(outfit_ed.cache_cram[63], 0xEEE);
-    outfit_open();
+    outfit_open(count_sound);
     ui_begin(320, 180);
     outfit_render(0.5, 0.0f, 0.43f);
     outfit_ed.open = false;
@@ -380,7 +378,7 @@ TEST_F(Outfit, PreviewFileRoundTripAndRejection)
 // side with the light to the right.
 TEST_F(Outfit, ButtonsShineUnderTheHostsPanelLight)
 {
-    outfit_open();
+    outfit_open(count_sound);
     focus(9); /* APPLY */
     float left[2], right[2];
     const float lights[2] = {-0.6f, 0.6f};
@@ -477,7 +475,7 @@ TEST_F(Outfit, CartridgeHeroFoundRecolouredAndEdited)
     settings.outfit = 1;
     settings.outfit_colors[0] = 0xEEE;
     settings.outfit_colors[3] = 0xA2E;
-    outfit_open();
+    outfit_open(count_sound);
     outfit_ed.draft[5] = preset_word("Crimson");
     outfit_ed.draft_anim[5] = 3;
     focus(6);
