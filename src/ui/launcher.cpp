@@ -150,7 +150,7 @@ void switch_tab(int tab)
     ui.tab = tab;
     ui.tab_changed_at = ui.selected_at = ui.now;
     ui.snap = 1;
-    if (ui.focus >= 0 && ui.focus < 100 && ui.focus >= rows_now()) ui.focus = rows_now() - 1;
+    if (ui.focus >= 0 && ui.focus < LAUNCHER_PLAY && ui.focus >= rows_now()) ui.focus = rows_now() - 1;
     sound(OST_FX_MOVE);
 }
 
@@ -298,26 +298,19 @@ void launcher_activate(int d)
 
 int hit_test(float x, float y)
 {
-    for (int k = 0; k < LAUNCHER_TABS; k++)
-        if (y >= 54 && y < 124 && x >= 678 + 89 * k && x < 767 + 89 * k) return 300 + k;
-    int n = std::max(1, rows_now());
-    for (int i = 0; i < n; i++)
-        if (x >= 678 && x <= 1204 && y >= 150 + 40 * i && y < 190 + 40 * i) return i;
-    if (ui.tab == 3 && y >= 456 && y <= 496) {
-        if (std::fabs(x - 874) < 24) return 200;
-        if (std::fabs(x - 944) < 28) return 201;
-        if (std::fabs(x - 1014) < 24) return 202;
+    ui_hit h = ui_hit_at(x, y);
+    switch (h.kind) {
+    case UI_HIT_TAB: return HIT_TAB + h.id;
+    case UI_HIT_ROW:
+    case UI_HIT_SLIDER:
+    case UI_HIT_BUTTON: return h.id;
+    default: return HIT_NOTHING;
     }
-    if (y >= 574 && y <= 628) {
-        if (x >= 692 && x <= 1022) return LAUNCHER_PLAY;
-        if (x >= 1046 && x <= 1196) return LAUNCHER_QUIT;
-    }
-    return -2;
 }
 
 void animate(float dt)
 {
-    if (ui.focus >= 0 && ui.focus < 100) ui_spring(&ui.hl_y, &ui.hl_v, 150.0f + 40.0f * ui.focus, dt, 320);
+    if (ui.focus >= 0 && ui.focus < LAUNCHER_PLAY) ui_spring(&ui.hl_y, &ui.hl_v, 150.0f + 40.0f * ui.focus, dt, 320);
     ui_spring(&ui.ind_x, &ui.ind_v, 89.0f * ui.tab + 722.5f, dt, 220);
     float k = 1.0f - std::exp(-12.0f * dt);
     for (int t = 0; t < LAUNCHER_TABS; t++) ui.tab_on[t] += ((t == ui.tab ? 1.0f : 0.0f) - ui.tab_on[t]) * k;
@@ -465,7 +458,8 @@ static void draw_tabs(float t)
 {
     for (int k = 0; k < LAUNCHER_TABS; k++) {
         float on = clamp01(ui.tab_on[k]);
-        float cx = 678 + 89 * k + 44.5f;
+        float x = 678 + 89 * k, cx = x + 44.5f;
+        ui_hit_area(UI_HIT_TAB, k, x, 54, 89, 70, UI_OPEN_RIGHT | UI_OPEN_BOTTOM);
         ui_rgb c{grey.r + (gold.r - grey.r) * on, grey.g + (gold.g - grey.g) * on, grey.b + (gold.b - grey.b) * on};
         ui_icon(k, cx, 76, 1.25f, c, 0.75f + 0.25f * on);
         float w = ui_text_width(tab_names[k], "Segoe UI Semibold", 12, 600, 1);
@@ -534,6 +528,7 @@ static void draw_rows(float t, const music_player *status)
         float p = ease((ui.now - ui.tab_changed_at - 0.035f * i) / 0.3f);
         float dx = (1 - p) * 40 * side;
         float y = 150 + 40 * i, cy = y + 20;
+        ui_hit_area(UI_HIT_ROW, i, 678, y, 526, 40, UI_OPEN_BOTTOM);
         bool focused = ui.focus == i;
         ui_draw_text(row->name, "Segoe UI", 17, 400, 0, 696 + dx, y + 8, focused ? gold : ink, focused ? gold : ink, p);
         char value[96];
@@ -553,7 +548,7 @@ static void draw_rows(float t, const music_player *status)
             ui_rgb c = flash > 0 ? ui_rgb{1, 0.95f, 0.8f} : gold;
             ui_draw_text(value, face, 17, 600, 0, left, y + 8, c, gold_dark, p);
             if (row->kind == ROW_SETTING && row->option == OPT_VOLUME)
-                ui_slider(946 + dx, cy, 150, settings_shared(settings.volume) / 100.0f, focused);
+                ui_slider(946 + dx, cy, 150, settings_shared(settings.volume) / 100.0f, focused, i);
         }
         if (flash > 0) ui_glow(left + (vx - left) / 2, cy, 40, gold, 0.25f * flash);
         if (prompt && focused) {
@@ -588,6 +583,9 @@ static void draw_player(float t, const music_player *status)
     float prog = std::min(1.0f, frames / 10800.0f);
     ui_capsule(696, 440, 836, 440, 2, 0, dim, 1);
     if (prog > 0) ui_capsule(696, 440, 696 + 140 * prog, 440, 2, 0, gold, 1);
+    ui_hit_area(UI_HIT_BUTTON, HIT_TRACK_BACK, 850, 456, 48, 40, UI_OPEN_LEFT | UI_OPEN_RIGHT);
+    ui_hit_area(UI_HIT_BUTTON, HIT_PLAY_PAUSE, 916, 456, 56, 40, UI_OPEN_LEFT | UI_OPEN_RIGHT);
+    ui_hit_area(UI_HIT_BUTTON, HIT_TRACK_NEXT, 990, 456, 48, 40, UI_OPEN_LEFT | UI_OPEN_RIGHT);
     ui_tri(882, 464, 882, 488, 862, 476, ink, 0.9f);
     if (playing) {
         ui_fill_rect(934, 464, 7, 24, gold, 1);
@@ -609,6 +607,7 @@ static void panel_light(float t, float *lx, float *ly)
 void render(float t)
 {
     ui.now = t;
+    ui_hits_clear();
     float lx, ly;
     panel_light(t, &lx, &ly);
     if (foil_backdrop(t)) {
@@ -626,10 +625,11 @@ void render(float t)
     bool up = music_status(&st);
     draw_rows(t, up ? &st : nullptr);
     draw_hint();
-    if (ui.tab == 3) draw_player(t, up ? &st : nullptr);
+    if (ui.tab == LAUNCHER_MUSIC_TAB) draw_player(t, up ? &st : nullptr);
     ui_glow(857, 601, 70, gold, 0.06f + 0.03f * std::sin(t * 2.2f));
-    ui_button(692, 574, 330, 54, "PLAY", 20, true, ui.focus == LAUNCHER_PLAY, rom_ok != 0, lx, ly, t);
-    ui_button(1046, 574, 150, 54, "QUIT", 20, false, ui.focus == LAUNCHER_QUIT, true, lx, ly, t);
+    ui_button(692, 574, 330, 54, "PLAY", 20, true, ui.focus == LAUNCHER_PLAY, rom_ok != 0, lx, ly, t,
+              LAUNCHER_PLAY);
+    ui_button(1046, 574, 150, 54, "QUIT", 20, false, ui.focus == LAUNCHER_QUIT, true, lx, ly, t, LAUNCHER_QUIT);
     static const char *const keys[][2] = {{"\xE2\x86\x91\xE2\x86\x93", "select"}, {"\xE2\x86\x90\xE2\x86\x92", "change"},
                                           {"Q  E", "tabs"}, {"[  ]", "track"}, {"M", "music"}, {"Esc", "quit"}};
     float kx = 692;
@@ -695,7 +695,7 @@ int launcher_screenshot(const char *path, int width, int tab, double seconds)
     foil_free(&case_surf);
     foil_free(&tablet_surf);
     ui = launcher_ui{};
-    ui.tab = ui.tab_from = ((tab % 6) + 6) % 6;
+    ui.tab = ui.tab_from = settings_cycle(tab, LAUNCHER_TABS, 0);
     ui.focus = 1;
     ui.hl_y = 190;
     ui.ind_x = 89.0f * ui.tab + 722.5f;
@@ -728,13 +728,13 @@ static void handle_key(const SDL_Event &e)
     case SDLK_RETURN: case SDLK_SPACE: case SDLK_KP_ENTER: launcher_activate(0); break;
     case SDLK_ESCAPE: launcher_result = 0; break;
     case SDLK_a: case SDLK_LEFT:
-        if (ui.focus == -1) switch_tab(settings_cycle(ui.tab, 6, -1)); else launcher_activate(-1);
+        if (ui.focus == -1) switch_tab(settings_cycle(ui.tab, LAUNCHER_TABS, -1)); else launcher_activate(-1);
         break;
     case SDLK_d: case SDLK_RIGHT:
-        if (ui.focus == -1) switch_tab(settings_cycle(ui.tab, 6, +1)); else launcher_activate(+1);
+        if (ui.focus == -1) switch_tab(settings_cycle(ui.tab, LAUNCHER_TABS, +1)); else launcher_activate(+1);
         break;
-    case SDLK_q: case SDLK_PAGEUP: switch_tab(settings_cycle(ui.tab, 6, -1)); break;
-    case SDLK_e: case SDLK_PAGEDOWN: switch_tab(settings_cycle(ui.tab, 6, +1)); break;
+    case SDLK_q: case SDLK_PAGEUP: switch_tab(settings_cycle(ui.tab, LAUNCHER_TABS, -1)); break;
+    case SDLK_e: case SDLK_PAGEDOWN: switch_tab(settings_cycle(ui.tab, LAUNCHER_TABS, +1)); break;
     case SDLK_LEFTBRACKET: case SDLK_RIGHTBRACKET:
         music_track_step(e.key.keysym.sym == SDLK_LEFTBRACKET ? -1 : 1);
         set_music_on();
@@ -757,15 +757,15 @@ static void handle_button(int button)
     case SDL_CONTROLLER_BUTTON_START:
         if (rom_ok) launcher_result = 1; else sound(OST_FX_REFUSED);
         break;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: switch_tab(settings_cycle(ui.tab, 6, -1)); break;
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: switch_tab(settings_cycle(ui.tab, 6, +1)); break;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: switch_tab(settings_cycle(ui.tab, LAUNCHER_TABS, -1)); break;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: switch_tab(settings_cycle(ui.tab, LAUNCHER_TABS, +1)); break;
     case SDL_CONTROLLER_BUTTON_DPAD_UP: move_selection(-1); break;
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN: move_selection(+1); break;
     case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-        if (ui.focus == -1) switch_tab(settings_cycle(ui.tab, 6, -1)); else launcher_activate(-1);
+        if (ui.focus == -1) switch_tab(settings_cycle(ui.tab, LAUNCHER_TABS, -1)); else launcher_activate(-1);
         break;
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-        if (ui.focus == -1) switch_tab(settings_cycle(ui.tab, 6, +1)); else launcher_activate(+1);
+        if (ui.focus == -1) switch_tab(settings_cycle(ui.tab, LAUNCHER_TABS, +1)); else launcher_activate(+1);
         break;
     default: break;
     }
@@ -774,31 +774,32 @@ static void handle_button(int button)
 static void handle_click(float x, float y, int button)
 {
     int hit = hit_test(x, y);
+    bool row = hit >= 0 && hit < LAUNCHER_PLAY;
     if (button == SDL_BUTTON_RIGHT) {
-        if (hit >= 0 && hit < 100) {
+        if (row) {
             ui.focus = hit;
             launcher_activate(-1);
         }
         return;
     }
     if (button != SDL_BUTTON_LEFT) return;
-    if (hit >= 300) {
-        switch_tab(hit - 300);
+    ui_hit area = ui_hit_at(x, y);
+    if (hit >= HIT_TAB) {
+        switch_tab(hit - HIT_TAB);
         ui.focus = -1;
-    } else if (hit == 200 || hit == 202) {
-        music_track_step(hit == 200 ? -1 : 1);
+    } else if (hit == HIT_TRACK_BACK || hit == HIT_TRACK_NEXT) {
+        music_track_step(hit == HIT_TRACK_BACK ? -1 : 1);
         set_music_on();
         sound(OST_FX_SELECT);
-    } else if (hit == 201) {
+    } else if (hit == HIT_PLAY_PAUSE) {
         music_player st{};
         bool playing = music_status(&st) && st.playing;
         settings_shared_set(settings.launcher_music, (uint8_t)!playing);
         music_toggle(!playing, playing);
         sound(OST_FX_SELECT);
-    } else if (hit >= 0 && hit < 100 && tab_rows[ui.tab][hit].option == OPT_VOLUME &&
-               tab_rows[ui.tab][hit].kind == ROW_SETTING && x >= 938 && x <= 1104) {
+    } else if (row && area.kind == UI_HIT_SLIDER) {
         ui.focus = hit;
-        settings_set_volume_fraction(ui_slider_value(946, 150, x));
+        settings_set_volume_fraction(ui_hit_slider_value(area, x));
         sound(OST_FX_MOVE);
     } else if (hit >= 0) {
         ui.focus = hit;
@@ -812,13 +813,13 @@ static void handle_motion(float x, float y)
     pointer_y = y;
     pointer_moved = ui.now;
     int hit = hit_test(x, y);
-    if ((hit >= 0 && hit < 100) || hit == LAUNCHER_PLAY || hit == LAUNCHER_QUIT) {
+    if ((hit >= 0 && hit < LAUNCHER_PLAY) || hit == LAUNCHER_PLAY || hit == LAUNCHER_QUIT) {
         if (hit != ui.focus) {
             ui.focus = hit;
             ui.selected_at = ui.now;
             sound(OST_FX_MOVE);
         }
-    } else if (hit == 300 + ui.tab && ui.focus != -1) {
+    } else if (hit == HIT_TAB + ui.tab && ui.focus != -1) {
         ui.focus = -1;
         ui.selected_at = ui.now;
         sound(OST_FX_MOVE);

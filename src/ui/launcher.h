@@ -14,12 +14,15 @@
 
 #include "music.h"
 
-enum { LAUNCHER_TABS = 6, LAUNCHER_ROWS = 9, LAUNCHER_PLAY = 100, LAUNCHER_QUIT = 101 };
+enum { LAUNCHER_TABS = 6, LAUNCHER_ROWS = 9, LAUNCHER_PLAY = 100, LAUNCHER_QUIT = 101, LAUNCHER_MUSIC_TAB = 3 };
+/* What hit_test finds besides a row (0..) and PLAY or QUIT: HIT_TAB + k for
+** tab k, the player's three buttons, or nothing. */
+enum { HIT_NOTHING = -2, HIT_TRACK_BACK = 200, HIT_PLAY_PAUSE = 201, HIT_TRACK_NEXT = 202, HIT_TAB = 300 };
 enum { ROW_SETTING = 0, ROW_ROM = 1, ROW_CONTROLS = 2, ROW_TRACK = 3, ROW_OUTFIT = 4 };
 
 struct launcher_ui {
     int32_t tab;
-    int32_t focus;          /* -1 tab bar, 0.. row, 100 PLAY, 101 QUIT */
+    int32_t focus;          /* -1 tab bar, 0.. row, LAUNCHER_PLAY, LAUNCHER_QUIT */
     float tab_changed_at;
     int32_t tab_from;
     float hl_y, hl_v;       /* row highlight spring */
@@ -75,8 +78,9 @@ void take_rom(const char *path);
 /* The note the hint line shows in place of the row's hint, or null. */
 const char *launcher_notice(void);
 
-/* The target at layout point (x, y): 300+k tab, 0.. row, 200..202 music
-** buttons, 100 PLAY, 101 QUIT, -2 nothing. */
+/* The target drawn at layout point (x, y) in the last frame: HIT_TAB + k,
+** a row 0.., HIT_TRACK_BACK..HIT_TRACK_NEXT, LAUNCHER_PLAY, LAUNCHER_QUIT or
+** HIT_NOTHING. */
 int hit_test(float x, float y);
 
 /* Moves the focus one step along tab bar, rows, PLAY, QUIT (wrapping). */

@@ -446,44 +446,38 @@ static void to_canvas(int x, int y, float* vx, float* vy)
     *vy = (y * menu.mouse_scale - ui_oy) / ui_s;
 }
 
-static bool on_strip(float x, float y)
+/* The row of the current tab drawn under the pointer, -1 none. */
+static int row_at(const ui_hit& h)
 {
-    return y >= 114.0f && y <= 180.0f && x >= 82.0f && x <= 622.0f;
-}
-
-/* The row of the current tab under the pointer, -1 none. */
-static int row_at(float x, float y)
-{
-    if (x < 86.0f || x > 616.0f || y < 202.0f) return -1;
-    int i = static_cast<int>((y - 202.0f) / 40.0f);
-    return i < tab_count[menu.tab] ? i : -1;
+    bool row = h.kind == UI_HIT_ROW || h.kind == UI_HIT_SLIDER || h.kind == UI_HIT_VALUE;
+    return row && h.id < tab_count[menu.tab] ? h.id : -1;
 }
 
 static int mouse_press(int button, float x, float y)
 {
-    for (int k = 0; k < MENU_TABS; k++)
-        if (x >= 82.0f + 90.0f * k && x <= 172.0f + 90.0f * k && y >= 114.0f && y <= 180.0f) {
-            open_tab(k);
-            menu.selected = -1;
-            menu.selected_at = menu.now;
-            menu.confirm_pending = false;
-            return MENU_NOTHING;
-        }
-    int row = row_at(x, y);
+    ui_hit h = ui_hit_at(x, y);
+    if (h.kind == UI_HIT_TAB) {
+        open_tab(h.id);
+        menu.selected = -1;
+        menu.selected_at = menu.now;
+        menu.confirm_pending = false;
+        return MENU_NOTHING;
+    }
+    int row = row_at(h);
     if (row < 0) return MENU_NOTHING;
     focus_row(row);
     if (button == SDL_BUTTON_RIGHT) return step(-1);
     const menu_item& it = tab_items[menu.tab][row];
     switch (it.kind) {
     case ITEM_SETTING:
-        if (button == SDL_BUTTON_LEFT && it.value == OPT_VOLUME && x >= 368.0f && x <= 524.0f) {
-            settings_set_volume_fraction(ui_slider_value(376.0f, 140.0f, x));
+        if (button == SDL_BUTTON_LEFT && h.kind == UI_HIT_SLIDER) {
+            settings_set_volume_fraction(ui_hit_slider_value(h, x));
             sound(0);
             return MENU_CHANGED;
         }
         return step(1);
     case ITEM_SLOT:
-        return x > 458.0f ? step(1) : activate();
+        return h.kind == UI_HIT_VALUE ? step(1) : activate();
     default:
         return activate();
     }
@@ -513,8 +507,9 @@ int menu_event(const SDL_Event* e)
         menu.mouse_x = x;
         menu.mouse_y = y;
         menu.mouse_t = menu.now;
-        if (on_strip(x, y)) return MENU_NOTHING;
-        int row = row_at(x, y);
+        ui_hit h = ui_hit_at(x, y);
+        if (h.kind == UI_HIT_TAB) return MENU_NOTHING;
+        int row = row_at(h);
         if (row >= 0) focus_row(row);
         return MENU_NOTHING;
     }

@@ -146,6 +146,7 @@ static void tabs(double t)
     const ui_rgb dim = ui_rgb8(124, 119, 108), lit = ui_rgb8(244, 239, 228);
     for (int k = 0; k < MENU_TABS; k++) {
         float x = 127.0f + 90.0f * k, f = menu.tab_on[k];
+        ui_hit_area(UI_HIT_TAB, k, x - 45.0f, 114, 90, 66, 0);
         ui_rgb c = shimmer(0.17 * k + 0.05 * t);
         if (f > 0.02f) ui_glow(x, 136, 30, c, 0.1f * f);
         ui_icon(tab_icons[k], x, 136.0f - 2.0f * f, 1.0f, c, 0.6f + 0.4f * f);
@@ -201,7 +202,7 @@ static void row_value(int i, const menu_item& it, float u, float y, bool focused
     float left_kick = menu.changed_dir < 0 ? kick : 0.0f, right_kick = menu.changed_dir > 0 ? kick : 0.0f;
     chevron(right - width - 12.0f - left_kick, y + 20.0f, -1, arrow, o);
     chevron(604.0f + u + right_kick, y + 20.0f, 1, arrow, o);
-    if (volume) ui_slider(u + 376.0f, y + 20.0f, 140, settings.volume / 100.0f, focused);
+    if (volume) ui_slider(u + 376.0f, y + 20.0f, 140, settings.volume / 100.0f, focused, i);
 }
 
 static void rows(double t)
@@ -209,10 +210,15 @@ static void rows(double t)
     double since = menu.tab_at > menu.opened_at ? menu.tab_at : menu.opened_at;
     float side = menu.tab_from < menu.tab ? 1.0f : -1.0f;
     for (int i = 0; i < tab_count[menu.tab]; i++) {
+        const menu_item& it = tab_items[menu.tab][i];
+        float y = 202.0f + 40.0f * i;
+        /* A row's place takes the pointer while it slides in; a slot row's
+        ** value side steps the slot. */
+        ui_hit_area(UI_HIT_ROW, i, 86, y, 530, 40, UI_OPEN_BOTTOM);
+        if (it.kind == ITEM_SLOT) ui_hit_area(UI_HIT_VALUE, i, 458, y, 158, 40, UI_OPEN_LEFT | UI_OPEN_BOTTOM);
         float o = ease(t - since - 0.03 * i, 0.28);
         if (o <= 0.0f) continue;
-        const menu_item& it = tab_items[menu.tab][i];
-        float y = 202.0f + 40.0f * i, u = (1.0f - o) * 24.0f * side;
+        float u = (1.0f - o) * 24.0f * side;
         bool focused = i == menu.selected;
         ui_rgb c = ui_rgb8(218, 212, 198);
         if (focused)
@@ -480,6 +486,7 @@ uint32_t* menu_render(float t_in)
 {
     double t = t_in;
     animate(t);
+    ui_hits_clear();
     if (!ui_px || ui_w <= 0 || ui_h <= 0) return ui_px;
     size_t n = static_cast<size_t>(ui_w) * ui_h;
     if (menu.backdrop && menu.back_w == ui_w && menu.back_h == ui_h)

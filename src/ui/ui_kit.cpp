@@ -345,3 +345,44 @@ int ui_spring(float* value, float* velocity, float target, float elapsed, float 
     }
     return steps;
 }
+
+ui_hit ui_hits[UI_HITS];
+int ui_hit_count;
+
+void ui_hits_clear(void)
+{
+    ui_hit_count = 0;
+}
+
+void ui_hit_area(int kind, int id, float x, float y, float w, float h, int open)
+{
+    if (ui_hit_count >= UI_HITS) return;
+    ui_hits[ui_hit_count++] = ui_hit{kind, id, x, y, x + w, y + h, open};
+}
+
+static bool inside(float v, float lo, float hi, bool open_lo, bool open_hi)
+{
+    return (open_lo ? v > lo : v >= lo) && (open_hi ? v < hi : v <= hi);
+}
+
+ui_hit ui_hit_at(float x, float y)
+{
+    for (int i = ui_hit_count - 1; i >= 0; i--) {
+        const ui_hit& h = ui_hits[i];
+        if (inside(x, h.x0, h.x1, h.open & UI_OPEN_LEFT, h.open & UI_OPEN_RIGHT) &&
+            inside(y, h.y0, h.y1, h.open & UI_OPEN_TOP, h.open & UI_OPEN_BOTTOM))
+            return h;
+    }
+    return ui_hit{UI_HIT_NONE, -1, 0, 0, 0, 0, 0};
+}
+
+float ui_hit_slider_value(const ui_hit& h, float px)
+{
+    return ui_slider_value(h.x0 + 8.0f, h.x1 - h.x0 - 16.0f, px);
+}
+
+void ui_hit_centre(const ui_hit& h, float* x, float* y)
+{
+    *x = (h.x0 + h.x1) / 2;
+    *y = (h.y0 + h.y1) / 2;
+}

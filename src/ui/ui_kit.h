@@ -79,18 +79,52 @@ float ui_rrect_dist(float px, float py, float x, float y, float w, float h, floa
 void ui_panel(float x, float y, float w, float h, float radius, ui_rgb top, ui_rgb bottom, float alpha,
               ui_rgb border, float border_alpha);
 
+/* Where the frame's rows, tabs, buttons and sliders were drawn: each
+** registers its area and id as it is drawn, and a screen's hit test asks
+** ui_hit_at, so a click always means what was drawn there. Areas are in
+** virtual units; an edge is inside unless its UI_OPEN_ flag is given. */
+enum ui_hit_kind { UI_HIT_NONE, UI_HIT_ROW, UI_HIT_TAB, UI_HIT_BUTTON, UI_HIT_SLIDER, UI_HIT_VALUE };
+enum { UI_OPEN_LEFT = 1, UI_OPEN_RIGHT = 2, UI_OPEN_TOP = 4, UI_OPEN_BOTTOM = 8 };
+struct ui_hit {
+    int kind, id;
+    float x0, y0, x1, y1;
+    int open;
+};
+enum { UI_HITS = 64 };
+extern ui_hit ui_hits[UI_HITS];
+extern int ui_hit_count;
+
+/* Forgets the areas of the last frame; a screen calls it as it starts drawing. */
+void ui_hits_clear(void);
+
+/* Registers an area of w x h at (x, y); nothing once UI_HITS are held. */
+void ui_hit_area(int kind, int id, float x, float y, float w, float h, int open);
+
+/* The area drawn last (on top) that holds virtual point (x, y); kind
+** UI_HIT_NONE, id -1 when none does. */
+ui_hit ui_hit_at(float x, float y);
+
+/* The slider value for a pointer at virtual x over a UI_HIT_SLIDER area. */
+float ui_hit_slider_value(const ui_hit& h, float px);
+
+/* The centre of an area. */
+void ui_hit_centre(const ui_hit& h, float* x, float* y);
+
 /* Horizontal slider on the track centre line y from x, w long; value is
-** clamped to 0..1; an active slider has the bigger, lighter knob. */
-void ui_slider(float x, float y, float w, float value, bool active);
+** clamped to 0..1; an active slider has the bigger, lighter knob. With id
+** >= 0 it registers a UI_HIT_SLIDER area: the track and 8 units either
+** side, 20 units above and below the line (the bottom edge open). */
+void ui_slider(float x, float y, float w, float value, bool active, int id = -1);
 
 /* The slider value for a pointer at virtual x: clamp((px - x)/w, 0, 1). */
 float ui_slider_value(float x, float w, float px);
 
 /* Button face and centred label. A primary enabled button has the
 ** iridescent gold face whose sheen follows the panel light (lx, ly);
-** every other button the plain face, with a gold rim when focused. */
+** every other button the plain face, with a gold rim when focused. With
+** id >= 0 it registers its face as a UI_HIT_BUTTON area. */
 void ui_button(float x, float y, float w, float h, const char* label, float label_size, bool primary,
-               bool focused, bool enabled, float lx, float ly, float time);
+               bool focused, bool enabled, float lx, float ly, float time, int id = -1);
 
 /* On/off switch whose track ends at xr, on amount 0..1. */
 void ui_switch(float xr, float y, float on, float time, float alpha);

@@ -26,8 +26,9 @@ static ui_rgb mix(ui_rgb a, ui_rgb b, float t)
     return ui_rgb{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-void ui_slider(float x, float y, float w, float value, bool active)
+void ui_slider(float x, float y, float w, float value, bool active, int id)
 {
+    if (id >= 0) ui_hit_area(UI_HIT_SLIDER, id, x - 8.0f, y - 20.0f, w + 16.0f, 40.0f, UI_OPEN_BOTTOM);
     const float s = ui_s;
     const float r = active ? 7.0f : 6.0f;
     ui_box rows = ui_box_rows(y - r, y + r), cols = ui_box_cols(x - r, x + w + r);
@@ -58,8 +59,9 @@ float ui_slider_value(float x, float w, float px)
 }
 
 void ui_button(float x, float y, float w, float h, const char* label, float label_size, bool primary,
-               bool focused, bool enabled, float lx, float ly, float time)
+               bool focused, bool enabled, float lx, float ly, float time, int id)
 {
+    if (id >= 0) ui_hit_area(UI_HIT_BUTTON, id, x, y, w, h, 0);
     const float s = ui_s;
     const bool iridescent = primary && enabled;
     ui_box rows = ui_box_rows(y, y + h), cols = ui_box_cols(x, x + w);

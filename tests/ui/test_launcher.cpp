@@ -235,8 +235,10 @@ TEST(Launcher, FocusWrapsAndTabSwitchKeepsTheFocusOnARow)
 
 TEST(Launcher, HitTest)
 {
+    ASSERT_TRUE(ui_begin(1280, 720));
     ui = launcher_ui{};
     ui.tab = 3;
+    render(1.0f);
     struct {
         float x, y;
         int want;
@@ -247,8 +249,36 @@ TEST(Launcher, HitTest)
     };
     for (auto& c : cases) EXPECT_EQ(hit_test(c.x, c.y), c.want) << c.x << "," << c.y;
     ui.tab = 0;
+    render(1.0f);
     EXPECT_EQ(hit_test(700, 500), 8);
     EXPECT_EQ(hit_test(874, 476), 8);  // the music buttons are only on MUSIC
+}
+
+// Every tab, row and button the launcher draws, on every tab and at two
+// canvas sizes: the point at the centre of its area finds it again.
+TEST(Launcher, TheCentreOfEveryDrawnTargetFindsIt)
+{
+    for (int width : {1280, 1920}) {
+        ASSERT_TRUE(ui_begin(width, width * 9 / 16));
+        for (int tab = 0; tab < LAUNCHER_TABS; tab++) {
+            SCOPED_TRACE(testing::Message() << width << " wide, tab " << tab);
+            ui = launcher_ui{};
+            ui.tab = ui.tab_from = tab;
+            render(2.0f);
+            std::vector<ui_hit> drawn(ui_hits, ui_hits + ui_hit_count);
+            int count[UI_HIT_VALUE + 1] = {};
+            for (const ui_hit& h : drawn) {
+                float x, y;
+                ui_hit_centre(h, &x, &y);
+                EXPECT_EQ(hit_test(x, y), h.kind == UI_HIT_TAB ? HIT_TAB + h.id : h.id) << x << "," << y;
+                count[h.kind]++;
+            }
+            EXPECT_EQ(count[UI_HIT_TAB], LAUNCHER_TABS);
+            EXPECT_EQ(count[UI_HIT_ROW], tab_row_count[tab]);
+            EXPECT_EQ(count[UI_HIT_BUTTON], tab == LAUNCHER_MUSIC_TAB ? 5 : 2) << "PLAY, QUIT and the player's";
+            EXPECT_EQ(count[UI_HIT_SLIDER], tab == LAUNCHER_MUSIC_TAB ? 1 : 0);
+        }
+    }
 }
 
 TEST(Launcher, RowValues)

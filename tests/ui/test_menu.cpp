@@ -5,6 +5,8 @@
 // closing fade, the pointer, and the controls screen over the menu.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <SDL.h>
 
 #include <filesystem>
@@ -94,6 +96,8 @@ struct Menu : ::testing::Test {
     static void reset_settings();
     void open() { menu_open(picture, 320, 224, 320, 160, 0, 960, 720, 1280, 720, 1.0f); }
     int send(const SDL_Event& e) { return menu_event(&e); }
+    // The next frame, drawn a second on: the pointer meets what it shows.
+    void draw() { menu_render(static_cast<float>(menu.now) + 1.0f); }
     int press(SDL_Keycode k, SDL_Scancode code = SDL_SCANCODE_UNKNOWN) { return send(key(k, code)); }
 };
 
@@ -272,6 +276,7 @@ TEST_F(Menu, PointerHoversClicksTabsAndTheVolumeSlider)
     EXPECT_EQ(send(pointer(SDL_MOUSEBUTTONDOWN, 82 + 90 * 4 + 10, 130)), MENU_NOTHING);
     EXPECT_EQ(menu.tab, 4);
     EXPECT_EQ(menu.selected, -1);
+    draw();
     int y = 202 + 40 + 20;  // the Volume row
     EXPECT_EQ(send(pointer(SDL_MOUSEBUTTONDOWN, 376 + 70, y)), MENU_CHANGED);
     EXPECT_EQ(settings.volume, 50);
@@ -281,6 +286,7 @@ TEST_F(Menu, PointerHoversClicksTabsAndTheVolumeSlider)
     EXPECT_EQ(settings.volume, 50) << "left of the slider: one step up";
 
     menu_select(0, 0);
+    draw();
     int slot_y = 202 + 40 + 20;
     EXPECT_EQ(send(pointer(SDL_MOUSEBUTTONDOWN, 500, slot_y)), MENU_CHANGED);
     EXPECT_EQ(settings.state_slot, 2);
@@ -292,6 +298,48 @@ TEST_F(Menu, PointerHoversClicksTabsAndTheVolumeSlider)
     menu_open(picture, 320, 224, 320, 0, 0, 1280, 720, 1280, 720, 2.0f);
     send(pointer(SDL_MOUSEMOTION, 150, (202 + 40 * 5 + 5) / 2));
     EXPECT_EQ(menu.selected, 5);
+}
+
+// Every tab and row the menu draws (a slot's value side and the volume
+// slider too), on every tab and at two canvas sizes: the pointer at the
+// centre of its area, in window units, focuses that row or opens that tab.
+TEST_F(Menu, TheCentreOfEveryDrawnTargetFindsIt)
+{
+    struct {
+        int w, h;
+        float scale;
+    } canvases[] = {{1280, 720, 1.0f}, {1920, 1080, 1.5f}};
+    for (const auto& c : canvases) {
+        menu_open(picture, 320, 224, 320, 0, 0, c.w, c.h, c.w, c.h, c.scale);
+        for (int tab = 0; tab < MENU_TABS; tab++) {
+            SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << ", tab " << tab);
+            menu_select(tab, 0);
+            draw();
+            std::vector<ui_hit> drawn(ui_hits, ui_hits + ui_hit_count);
+            int rows = 0, tabs = 0;
+            for (const ui_hit& h : drawn) {
+                float x, y;
+                ui_hit_centre(h, &x, &y);
+                int wx = static_cast<int>(std::lround(ui_x(x) / c.scale)),
+                    wy = static_cast<int>(std::lround(ui_y(y) / c.scale));
+                if (h.kind == UI_HIT_TAB) {
+                    tabs++;
+                    send(pointer(SDL_MOUSEBUTTONDOWN, wx, wy));
+                    EXPECT_EQ(menu.tab, h.id);
+                    EXPECT_EQ(menu.selected, -1);
+                    menu_select(tab, 0);
+                    draw();
+                } else {
+                    rows += h.kind == UI_HIT_ROW;
+                    menu_select(tab, h.id == 0 ? 1 : 0);
+                    send(pointer(SDL_MOUSEMOTION, wx, wy));
+                    EXPECT_EQ(menu.selected, h.id) << "area kind " << h.kind;
+                }
+            }
+            EXPECT_EQ(tabs, MENU_TABS);
+            EXPECT_EQ(rows, tab_count[tab]);
+        }
+    }
 }
 
 TEST_F(Menu, OpeningReTargetingAndTheClosingFade)
