@@ -3,7 +3,8 @@
 // sprite-owner watch on every executed block, as the program runs it, then
 // interpreted (--interpret: no native routines, no watch). Prints
 // "machine: N frames/s", the watch's line and "machine interpreted: N
-// frames/s"; --smoke runs a few frames only, for CI.
+// frames/s"; --smoke runs a few frames only, for CI; a number runs that many
+// frames once each (for instruction counts under a profiler).
 #include "bus.h"
 #include "machine.h"
 #include "motion.h"
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -40,6 +42,14 @@ int main(int argc, char **argv)
     }
     sound_quality = SOUND_ORIGINAL;
     int frames = smoke ? 30 : 1000, tries = smoke ? 1 : 9;
+    if (argc > 1 && !smoke) {
+        frames = std::atoi(argv[1]);
+        tries = 1;
+        if (frames <= 0) {
+            std::fprintf(stderr, "usage: machine_bench [--smoke | FRAMES]\n");
+            return 1;
+        }
+    }
     /* The best of a few runs each, taken in turns so all see the same load. */
     double plain = 0, watched = 0, interpreted = 0;
     for (int t = 0; t < tries; t++) {

@@ -181,6 +181,16 @@ static inline uint16_t count_raw(void)
     }
 }
 
+bool motion_watches(const game_version *g)
+{
+    if (!g) return false;
+    const uint32_t *a = g->addresses;
+    if (a[MOTION_SLOT_FRAME_END]) return true;
+    for (int i = MOTION_SLOT_D1A4_FIRST; i < MOTION_SLOT_DONE_FIRST + 6; i++)
+        if (a[i]) return true;
+    return false;
+}
+
 void motion_block(uint32_t pc)
 {
     /* Runs after every executed block: most are none of the watched

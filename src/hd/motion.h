@@ -20,6 +20,8 @@
 
 #include "game_ram.h"
 
+struct game_version;
+
 struct hd_source_frame;
 
 enum { MOTION_ENTRIES = 80, MOTION_RING = 4 };
@@ -74,6 +76,9 @@ extern motion_state motion;
 
 /* The watch of one executed block at pc (registers as after it ran). */
 void motion_block(uint32_t pc);
+/* True when version g (may be null) has a watched slot; without one the
+** watch files nothing and the blocks need not be shown to it. */
+bool motion_watches(const game_version *g);
 /* Empties the ring and the recording state; the entry count seen becomes
 ** the game's current one. */
 void motion_reset(void);

@@ -175,6 +175,18 @@ void machine_state(state_stream *stream)
 }
 
 void (*machine_block_hook)(uint32_t address);
+bool (*machine_block_hook_wants)(const game_version *g);
+
+bool machine_notes_wanted(void)
+{
+    if (machine_block_hook && (!machine_block_hook_wants || machine_block_hook_wants(game))) return true;
+    if (!game) return false;
+    const uint32_t *a = game->addresses;
+    if (a[ADDR_FRAME_DONE]) return true;
+    for (int i = ADDR_IDLE_FIRST; i < ADDR_IDLE_FIRST + 8; i++)
+        if (a[i]) return true;
+    return false;
+}
 
 void machine_note_block(uint32_t address, int cycles)
 {

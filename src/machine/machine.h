@@ -13,6 +13,7 @@
 #include "vdp.h"
 
 struct state_stream;
+struct game_version;
 
 struct machine_options {
     uint8_t native;    /* native routines take over their ROM addresses */
@@ -69,6 +70,13 @@ void machine_note_block(uint32_t address, int cycles);
 /* Sees every block address machine_note_block is given, when set: the HD
 ** renderer's sprite-owner watch (motion_block) registers here at start. */
 extern void (*machine_block_hook)(uint32_t address);
+/* Whether machine_block_hook has anything to watch in a version; null
+** when it always has. */
+extern bool (*machine_block_hook_wants)(const game_version *g);
+/* True when machine_note_block has work for the current version: the hook
+** watches something in it, or one of its idle or frame-done slots is set.
+** Without either, the run loops leave the notes out. */
+bool machine_notes_wanted(void);
 /* Acknowledges an interrupt with the effects of gen_int_ack, without the
 ** core's exception entry. */
 void machine_int_ack(int level);

@@ -17,6 +17,14 @@
 
 native_routine recomp_fn[RECOMP_ENTRIES];
 uint8_t recomp_overridden[RECOMP_BITMAP];
+bool recomp_empty = true;
+
+void recomp_recount(void)
+{
+    recomp_empty = true;
+    for (uint32_t i = 0; i < RECOMP_ENTRIES && recomp_empty; i++)
+        if (recomp_fn[i]) recomp_empty = false;
+}
 
 struct recomp_init_state {
     const game_version *done;
@@ -41,6 +49,7 @@ void recomp_init_state::operator()()
                 if (e->address <= RECOMP_ROM_END) recomp_fn[e->address / 2] = e->routine;
     for (uint32_t a = 0; a <= RECOMP_ROM_END; a += 2)
         if (!recomp_fn[a / 2]) recomp_fn[a / 2] = patched_fn(a);
+    recomp_recount();
 }
 
 bool recomp_no_tables(void)
@@ -67,10 +76,12 @@ bool machine_override(uint32_t address, native_routine routine)
     if (routine) {
         recomp_fn[address / 2] = routine;
         recomp_overridden[address >> 4] |= bit;
+        recomp_empty = false;
     } else {
         native_routine below = recomp_translated(address);
         recomp_fn[address / 2] = below ? below : patched_fn(address);
         recomp_overridden[address >> 4] &= (uint8_t)~bit;
+        recomp_recount();
     }
     return true;
 }
@@ -93,7 +104,9 @@ void recomp_run_slice(int target)
     machine_cpu_clock += (uint64_t)entry;
     m68ki_remaining_cycles = 0;
     machine_piece_start = 0;
-    bool note_interpreted = recomp_no_tables();
+    /* The notes only where something reads them. */
+    bool notes = machine_notes_wanted();
+    bool note_interpreted = notes && recomp_no_tables();
 
     while (machine_seg_done < target) {
         uint32_t pc = REG_PC & 0xFFFFFF;
@@ -106,7 +119,7 @@ void recomp_run_slice(int target)
                 int32_t before = m68ki_remaining_cycles;
                 int32_t r = recomp_fn[pc / 2](pc);
                 int32_t used = before - m68ki_remaining_cycles;
-                machine_note_block(pc, used);
+                if (notes) machine_note_block(pc, used);
                 if (pc_profile) pc_profile[pc / 2] += (uint32_t)used;
                 pc = (uint32_t)r & 0xFFFFFF;
                 REG_PC = pc;
@@ -130,7 +143,7 @@ void recomp_run_slice(int target)
         ** and STOP are off, the hook ends the stretch where a step would. */
         int budget = target - machine_seg_done;
         machine_piece_start = budget;
-        recomp_stretch = {1, 0, (uint8_t)note_interpreted, 0, pc, budget};
+        recomp_stretch = {1, 0, (uint8_t)note_interpreted, (uint8_t)!recomp_empty, 0, pc, budget};
         m68k_slice_cuts = 0;
         int32_t n = m68k_execute(budget);
         m68k_slice_cuts = 1;

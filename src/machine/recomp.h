@@ -20,6 +20,12 @@ extern native_routine recomp_fn[RECOMP_ENTRIES];
 /* Bit (a >> 1) & 7 of byte a >> 4: the entry holds a run-time hook. */
 extern uint8_t recomp_overridden[RECOMP_BITMAP];
 
+/* True while no entry of the table holds a routine; recomp_init and
+** machine_override keep it, a direct write to the table calls
+** recomp_recount. */
+extern bool recomp_empty;
+void recomp_recount(void);
+
 /* Builds the table for the current version unless it is already built
 ** for it; hooks survive a rebuild for the same version. */
 void recomp_init(void);
@@ -44,6 +50,7 @@ struct recomp_stretch_state {
     uint8_t on;       /* a stretch is running */
     uint8_t started;  /* its first instruction is under way */
     uint8_t note;     /* interpreted instructions are noted (no translated code) */
+    uint8_t table;    /* some address has a routine that ends the stretch */
     uint8_t ended;    /* the hook ended it */
     uint32_t pc;      /* the instruction under way, as it will be noted */
     int32_t mark;     /* remaining cycles when that instruction began */
@@ -70,7 +77,7 @@ inline bool recomp_stretch_step(uint32_t pc)
     }
     if (s.note) machine_note_block(s.pc, s.mark - m68ki_remaining_cycles);
     const m68k_cpu_state &c = m68ki_cpu;
-    if ((pc <= RECOMP_ROM_END && recomp_fn[pc / 2]) || c.stop_state || c.nmi_pending || c.irq_level > c.int_mask) {
+    if ((s.table && pc <= RECOMP_ROM_END && recomp_fn[pc / 2]) || c.stop_state || c.nmi_pending || c.irq_level > c.int_mask) {
         s.ended = 1;
         return true;
     }
