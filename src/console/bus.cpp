@@ -9,6 +9,8 @@
 #include "console_devices.h"
 #include "io.h"
 
+#include <cstring>
+
 bus_state bus;
 
 namespace {
@@ -101,6 +103,17 @@ uint32_t m68k_read_memory_8(uint32_t address) { return bus_read8(address); }
 uint32_t m68k_read_memory_16(uint32_t address) { return bus_read16(address); }
 uint32_t m68k_read_memory_32(uint32_t address)
 {
+    /* Both words in work RAM or both in ROM: one load. */
+    uint32_t a = address & 0xFFFFFE;
+    uint32_t v;
+    if (a >= 0xE00000 && (a & 0xFFFF) < 0xFFFE) {
+        std::memcpy(&v, bus.ram + (a & 0xFFFF), 4);
+        return __builtin_bswap32(v);
+    }
+    if (a < 0x300000 - 2 && !in_sram(a) && !in_sram(a + 2)) {
+        std::memcpy(&v, bus.rom + a, 4);
+        return __builtin_bswap32(v);
+    }
     return (bus_read16(address) << 16) | bus_read16(address + 2);
 }
 void m68k_write_memory_8(uint32_t address, uint32_t value) { bus_write8(address, value); }

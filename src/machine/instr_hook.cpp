@@ -184,21 +184,16 @@ static void verify_begin(uint32_t pc)
     machine_irq_taken = 0;
 }
 
-bool gen_instr_hook(uint32_t pc)
+/* The verifier's part of the hook, before the instruction at pc. */
+[[gnu::noinline]] static void verify_step(uint32_t pc)
 {
-    if (recomp_stretch.on && recomp_stretch_step(pc)) return true;
-    if (pc <= RECOMP_ROM_END) {
-        instr_coverage[pc >> 4] |= (uint8_t)(1u << ((pc >> 1) & 7));
-        if (pc_profile) pc_profile[pc / 2] += 1;
-    }
-    if (machine_opts.verify != 1) return false;
     if (verify_pending == 1) {
         if (machine_irq_taken) {
             verify_pending = 0;
         } else if (verify_steps++ >= VERIFY_MAX_STEPS) {
             verify_pending = 0;
         } else if (pc != verify_exit) {
-            return false;
+            return;
         } else {
             verify_pending = 0;
             verify_checked++;
@@ -206,6 +201,16 @@ bool gen_instr_hook(uint32_t pc)
         }
     }
     if (pc <= RECOMP_ROM_END && recomp_fn[pc / 2] && !recomp_bit(recomp_overridden, pc)) verify_begin(pc);
+}
+
+bool gen_instr_hook(uint32_t pc)
+{
+    if (recomp_stretch.on && recomp_stretch_step(pc)) return true;
+    if (pc <= RECOMP_ROM_END) {
+        instr_coverage[pc >> 4] |= (uint8_t)(1u << ((pc >> 1) & 7));
+        if (pc_profile) [[unlikely]] pc_profile[pc / 2] += 1;
+    }
+    if (machine_opts.verify == 1) [[unlikely]] verify_step(pc);
     return false;
 }
 

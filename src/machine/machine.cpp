@@ -177,15 +177,21 @@ void machine_state(state_stream *stream)
 void (*machine_block_hook)(uint32_t address);
 bool (*machine_block_hook_wants)(const game_version *g);
 
+/* Bit (a >> 1) & 63 for each address the statistics watch: most blocks
+** hit none and skip the comparisons. Set by machine_notes_wanted. */
+static uint64_t stat_filter;
+
 bool machine_notes_wanted(void)
 {
-    if (machine_block_hook && (!machine_block_hook_wants || machine_block_hook_wants(game))) return true;
-    if (!game) return false;
-    const uint32_t *a = game->addresses;
-    if (a[ADDR_FRAME_DONE]) return true;
-    for (int i = ADDR_IDLE_FIRST; i < ADDR_IDLE_FIRST + 8; i++)
-        if (a[i]) return true;
-    return false;
+    stat_filter = 0;
+    if (game) {
+        const uint32_t *a = game->addresses;
+        if (a[ADDR_FRAME_DONE]) stat_filter |= 1ull << ((a[ADDR_FRAME_DONE] >> 1) & 63);
+        for (int i = ADDR_IDLE_FIRST; i < ADDR_IDLE_FIRST + 8; i++)
+            if (a[i]) stat_filter |= 1ull << ((a[i] >> 1) & 63);
+    }
+    if (stat_filter) return true;
+    return machine_block_hook && (!machine_block_hook_wants || machine_block_hook_wants(game));
 }
 
 void machine_note_block(uint32_t address, int cycles)
@@ -194,7 +200,7 @@ void machine_note_block(uint32_t address, int cycles)
     if (machine_block_hook) machine_block_hook(address);
     /* Address 0 is the reset vector, never code: slots holding 0 are
     ** unknown and must match nothing. */
-    if (game && address != 0) {
+    if (game && address != 0 && ((stat_filter >> ((address >> 1) & 63)) & 1)) {
         const uint32_t *a = game->addresses;
         for (int i = ADDR_IDLE_FIRST; i < ADDR_IDLE_FIRST + 8; i++)
             if (address == a[i]) {

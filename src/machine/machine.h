@@ -75,7 +75,8 @@ extern void (*machine_block_hook)(uint32_t address);
 extern bool (*machine_block_hook_wants)(const game_version *g);
 /* True when machine_note_block has work for the current version: the hook
 ** watches something in it, or one of its idle or frame-done slots is set.
-** Without either, the run loops leave the notes out. */
+** Without either, the run loops leave the notes out. Readies the notes'
+** address filter, so the run loops call it before their notes. */
 bool machine_notes_wanted(void);
 /* Acknowledges an interrupt with the effects of gen_int_ack, without the
 ** core's exception entry. */

@@ -357,15 +357,31 @@ void rebuild_cache(ym2612_chip *chip)
     chip->cache_dirty = 0;
 }
 
+/* An operator in release at full attenuation: its envelope stays where it
+** is and it gives nothing, whatever its TL, AM or SSG-EG. */
+inline bool op_silent(const ym2612_op *op)
+{
+    return op->att >= 0x3FF && op->eg_state == YM2612_RELEASE;
+}
+
 /* One channel's 9-bit value for this sample; advances its phases. */
 int channel_sample(ym2612_chip *chip, int ch, int am_units, int pm_step)
 {
     ym2612_chan *c = &chip->ch[ch];
     ym2612_op *op = &chip->op[ch * 4];
+    int pms = chan_regs(chip, ch)[0xB4 + ch % 3] & 7;
+    if (op_silent(&op[0]) && op_silent(&op[1]) && op_silent(&op[2]) && op_silent(&op[3])) {
+        /* Every operator gives 0: only the phases move on. */
+        for (int n = 0; n < 4; n++)
+            op[n].phase = (op[n].phase + op_increment(&chip->cache[ch * 4 + n], pms, pm_step)) & 0xFFFFF;
+        c->fb[1] = c->fb[0];
+        c->fb[0] = 0;
+        c->op2_prev = 0;
+        return 0;
+    }
     uint8_t b0 = chan_regs(chip, ch)[0xB0 + ch % 3];
     int alg = b0 & 7, fb = (b0 >> 3) & 7;
 
-    int pms = chan_regs(chip, ch)[0xB4 + ch % 3] & 7;
     int att[4];
     int ph[4];
     for (int n = 0; n < 4; n++) {
@@ -614,7 +630,8 @@ void ym2612_generate(ym2612_chip *chip, int32_t out[2])
         chip->eg_counter++;
         for (int ch = 0; ch < 6; ch++)
             for (int n = 0; n < 4; n++)
-                eg_update(chip, ch, n);
+                if (!op_silent(&chip->op[ch * 4 + n]))
+                    eg_update(chip, ch, n);
     }
 
     /* LFO */
