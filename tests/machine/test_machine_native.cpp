@@ -295,6 +295,42 @@ TEST_F(Native, EachInterpretedInstructionIsNotedOnce)
     }
 }
 
+/* The notes run only where something reads them: the bare version (every
+** slot 0) under a watch that wants nothing in it is not noted, and its run
+** and coverage are those of a noted one; a watch that wants the version, or
+** one with idle slots, is noted. */
+bool wants_nothing(const game_version *) { return false; }
+
+TEST_F(Native, BlocksAreNotedOnlyWhereSomethingReadsThem)
+{
+    struct { const char *id; bool wanted, noted; } cases[] = {
+        {"bare", false, false}, {"bare", true, true}, {"us", false, true}};
+    std::vector<uint8_t> covered[2];
+    uint64_t hashes[2] = {};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.id) + (c.wanted ? " wanted" : " not wanted"));
+        ASSERT_TRUE(machine_test_boot(c.id));
+        std::vector<uint32_t> notes(RECOMP_ENTRIES, 0);
+        noted = &notes;
+        machine_block_hook = count_note;
+        machine_block_hook_wants = c.wanted ? nullptr : wants_nothing;
+        std::memset(instr_coverage, 0, sizeof instr_coverage);
+        for (int f = 0; f < 5; f++) machine_run_frame(nullptr, 0);
+        machine_block_hook = nullptr;
+        machine_block_hook_wants = nullptr;
+        uint64_t total = 0;
+        for (uint32_t n : notes) total += n;
+        EXPECT_EQ(total > 10000, c.noted) << total;
+        if (std::strcmp(c.id, "bare") == 0) {
+            covered[c.wanted].assign(instr_coverage, instr_coverage + RECOMP_BITMAP);
+            hashes[c.wanted] = machine_test_hash(true) ^ machine_cpu_clock;
+        }
+    }
+    EXPECT_EQ(hashes[0], hashes[1]);
+    EXPECT_EQ(covered[0], covered[1]);
+    EXPECT_NE(std::count(covered[0].begin(), covered[0].end(), 0), (long)RECOMP_BITMAP);
+}
+
 TEST_F(Native, HooksAreNotVerifiedAndVerifyLeavesTheCourseAlone)
 {
     std::vector<uint64_t> runs[2];

@@ -189,6 +189,7 @@ void apply_key(ym2612_chip *chip, int ch, int n)
     uint8_t want = op->key_live ? 1 : 0;
     if (want == op->key)
         return;
+    chip->quiet &= ~(1u << (ch * 4 + n));
     op->key = want;
     if (want) {
         op->phase = 0;
@@ -370,7 +371,7 @@ int channel_sample(ym2612_chip *chip, int ch, int am_units, int pm_step)
     ym2612_chan *c = &chip->ch[ch];
     ym2612_op *op = &chip->op[ch * 4];
     int pms = chan_regs(chip, ch)[0xB4 + ch % 3] & 7;
-    if (op_silent(&op[0]) && op_silent(&op[1]) && op_silent(&op[2]) && op_silent(&op[3])) {
+    if (((chip->quiet >> (ch * 4)) & 15) == 15) {
         /* Every operator gives 0: only the phases move on. */
         for (int n = 0; n < 4; n++)
             op[n].phase = (op[n].phase + op_increment(&chip->cache[ch * 4 + n], pms, pm_step)) & 0xFFFFF;
@@ -628,10 +629,13 @@ void ym2612_generate(ym2612_chip *chip, int32_t out[2])
     if (++chip->clock_counter >= 3) {
         chip->clock_counter = 0;
         chip->eg_counter++;
-        for (int ch = 0; ch < 6; ch++)
-            for (int n = 0; n < 4; n++)
-                if (!op_silent(&chip->op[ch * 4 + n]))
-                    eg_update(chip, ch, n);
+        /* Quiet operators stay as they are; the others may become quiet. */
+        for (uint32_t todo = ~chip->quiet & YM2612_ALL_OPS; todo; todo &= todo - 1) {
+            int i = __builtin_ctz(todo);
+            eg_update(chip, i >> 2, i & 3);
+            if (op_silent(&chip->op[i]))
+                chip->quiet |= 1u << i;
+        }
     }
 
     /* LFO */
@@ -650,8 +654,9 @@ void ym2612_generate(ym2612_chip *chip, int32_t out[2])
     int pm_step = (int)((chip->lfo_counter >> 10) & 31);
 
     int32_t left = 0, right = 0;
+    static const uint16_t chan_reg[6] = {0, 1, 2, 0x100, 0x101, 0x102};
     for (int ch = 0; ch < 6; ch++) {
-        uint8_t b4 = chan_regs(chip, ch)[0xB4 + ch % 3];
+        uint8_t b4 = chip->regs[0xB4 + chan_reg[ch]];
         int ams = (b4 >> 4) & 3;
         int am = ams == 0 ? 0 : chip->lfo_am >> (ams == 1 ? 3 : ams == 2 ? 1 : 0);
         int v = channel_sample(chip, ch, am, pm_step);

@@ -77,6 +77,10 @@ struct ym2612_chip {
     uint32_t cache_dirty;   /* bit ch * 4 + n: a register of that operator's
                                cache entry changed since it was built */
     ym2612_op_cache cache[24];
+    uint32_t quiet;         /* bit ch * 4 + n: that operator is in release at
+                               full attenuation, so it gives nothing and its
+                               envelope stays; found at envelope ticks, cleared
+                               by a key change (0 is always safe) */
 };
 
 /* cache_dirty with every operator's bit set. */
