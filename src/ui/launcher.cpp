@@ -156,11 +156,8 @@ void switch_tab(int tab)
 
 void move_selection(int dir)
 {
-    int n = std::max(1, rows_now());
-    int count = n + 3;
-    int pos = ui.focus == -1 ? 0 : ui.focus == LAUNCHER_PLAY ? n + 1 : ui.focus == LAUNCHER_QUIT ? n + 2 : ui.focus + 1;
-    pos = settings_cycle(pos, count, dir);
-    int focus = pos == 0 ? -1 : pos == n + 1 ? LAUNCHER_PLAY : pos == n + 2 ? LAUNCHER_QUIT : pos - 1;
+    static const int buttons[2] = {LAUNCHER_PLAY, LAUNCHER_QUIT};
+    int focus = tab_screen_step(ui.focus, std::max(1, rows_now()), dir, buttons, 2);
     if (focus != ui.focus) {
         ui.focus = focus;
         ui.selected_at = ui.now;
@@ -310,20 +307,16 @@ int hit_test(float x, float y)
 
 void animate(float dt)
 {
-    if (ui.focus >= 0 && ui.focus < LAUNCHER_PLAY) ui_spring(&ui.hl_y, &ui.hl_v, 150.0f + 40.0f * ui.focus, dt, 320);
-    ui_spring(&ui.ind_x, &ui.ind_v, 89.0f * ui.tab + 722.5f, dt, 220);
-    float k = 1.0f - std::exp(-12.0f * dt);
-    for (int t = 0; t < LAUNCHER_TABS; t++) ui.tab_on[t] += ((t == ui.tab ? 1.0f : 0.0f) - ui.tab_on[t]) * k;
-    float kr = 1.0f - std::exp(-14.0f * dt);
+    tab_screen_springs(&ui, dt, ui.focus >= 0 && ui.focus < LAUNCHER_PLAY, 150.0f + 40.0f * ui.focus,
+                       89.0f * ui.tab + 722.5f);
     music_player st{};
     bool up = music_status(&st);
-    for (int i = 0; i < rows_now() && i < 16; i++) {
+    tab_screen_knobs(ui.row_on, std::min(rows_now(), 16), dt, ui.snap != 0, [&](int i) {
         char value[96];
         const char *prompt;
         row_value(&tab_rows[ui.tab][i], up ? &st : nullptr, value, &prompt);
-        float target = std::strcmp(value, "On") == 0 ? 1.0f : 0.0f;
-        ui.row_on[i] = ui.snap ? target : ui.row_on[i] + (target - ui.row_on[i]) * kr;
-    }
+        return std::strcmp(value, "On") == 0;
+    });
     ui.snap = 0;
 }
 
@@ -720,21 +713,33 @@ int launcher_screenshot(const char *path, int width, int tab, double seconds)
 
 /* ---- window ---- */
 
+/* What the screens' shared keys and buttons do here. */
+static void navigate(tab_nav nav)
+{
+    switch (nav) {
+    case NAV_DOWN: move_selection(+1); break;
+    case NAV_UP: move_selection(-1); break;
+    case NAV_ACTIVATE: launcher_activate(0); break;
+    case NAV_BACK: launcher_result = 0; break;
+    case NAV_LEFT:
+        if (ui.focus == -1) switch_tab(settings_cycle(ui.tab, LAUNCHER_TABS, -1)); else launcher_activate(-1);
+        break;
+    case NAV_RIGHT:
+        if (ui.focus == -1) switch_tab(settings_cycle(ui.tab, LAUNCHER_TABS, +1)); else launcher_activate(+1);
+        break;
+    case NAV_PREV_TAB: switch_tab(settings_cycle(ui.tab, LAUNCHER_TABS, -1)); break;
+    case NAV_NEXT_TAB: switch_tab(settings_cycle(ui.tab, LAUNCHER_TABS, +1)); break;
+    case NAV_NONE: break;
+    }
+}
+
 static void handle_key(const SDL_Event &e)
 {
     switch (e.key.keysym.sym) {
-    case SDLK_TAB: case SDLK_s: case SDLK_DOWN: move_selection(+1); break;
-    case SDLK_w: case SDLK_UP: move_selection(-1); break;
-    case SDLK_RETURN: case SDLK_SPACE: case SDLK_KP_ENTER: launcher_activate(0); break;
-    case SDLK_ESCAPE: launcher_result = 0; break;
-    case SDLK_a: case SDLK_LEFT:
-        if (ui.focus == -1) switch_tab(settings_cycle(ui.tab, LAUNCHER_TABS, -1)); else launcher_activate(-1);
-        break;
-    case SDLK_d: case SDLK_RIGHT:
-        if (ui.focus == -1) switch_tab(settings_cycle(ui.tab, LAUNCHER_TABS, +1)); else launcher_activate(+1);
-        break;
-    case SDLK_q: case SDLK_PAGEUP: switch_tab(settings_cycle(ui.tab, LAUNCHER_TABS, -1)); break;
-    case SDLK_e: case SDLK_PAGEDOWN: switch_tab(settings_cycle(ui.tab, LAUNCHER_TABS, +1)); break;
+    case SDLK_s: navigate(NAV_DOWN); break;
+    case SDLK_w: navigate(NAV_UP); break;
+    case SDLK_a: navigate(NAV_LEFT); break;
+    case SDLK_d: navigate(NAV_RIGHT); break;
     case SDLK_LEFTBRACKET: case SDLK_RIGHTBRACKET:
         music_track_step(e.key.keysym.sym == SDLK_LEFTBRACKET ? -1 : 1);
         set_music_on();
@@ -745,30 +750,17 @@ static void handle_key(const SDL_Event &e)
         music_toggle(!old, old);
         break;
     }
-    default: break;
+    default: navigate(tab_nav_key(e.key.keysym.sym)); break;
     }
 }
 
 static void handle_button(int button)
 {
-    switch (button) {
-    case SDL_CONTROLLER_BUTTON_A: launcher_activate(0); break;
-    case SDL_CONTROLLER_BUTTON_B: launcher_result = 0; break;
-    case SDL_CONTROLLER_BUTTON_START:
+    if (button == SDL_CONTROLLER_BUTTON_START) {
         if (rom_ok) launcher_result = 1; else sound(OST_FX_REFUSED);
-        break;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: switch_tab(settings_cycle(ui.tab, LAUNCHER_TABS, -1)); break;
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: switch_tab(settings_cycle(ui.tab, LAUNCHER_TABS, +1)); break;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: move_selection(-1); break;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: move_selection(+1); break;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-        if (ui.focus == -1) switch_tab(settings_cycle(ui.tab, LAUNCHER_TABS, -1)); else launcher_activate(-1);
-        break;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-        if (ui.focus == -1) switch_tab(settings_cycle(ui.tab, LAUNCHER_TABS, +1)); else launcher_activate(+1);
-        break;
-    default: break;
+        return;
     }
+    navigate(tab_nav_button(button));
 }
 
 static void handle_click(float x, float y, int button)

@@ -13,21 +13,21 @@
 #include <cstdint>
 
 #include "music.h"
+#include "tab_screen.h"
 
-enum { LAUNCHER_TABS = 6, LAUNCHER_ROWS = 9, LAUNCHER_PLAY = 100, LAUNCHER_QUIT = 101, LAUNCHER_MUSIC_TAB = 3 };
+enum {
+    LAUNCHER_TABS = TAB_SCREEN_TABS, LAUNCHER_ROWS = 9, LAUNCHER_PLAY = 100, LAUNCHER_QUIT = 101,
+    LAUNCHER_MUSIC_TAB = 3
+};
 /* What hit_test finds besides a row (0..) and PLAY or QUIT: HIT_TAB + k for
 ** tab k, the player's three buttons, or nothing. */
 enum { HIT_NOTHING = -2, HIT_TRACK_BACK = 200, HIT_PLAY_PAUSE = 201, HIT_TRACK_NEXT = 202, HIT_TAB = 300 };
 enum { ROW_SETTING = 0, ROW_ROM = 1, ROW_CONTROLS = 2, ROW_TRACK = 3, ROW_OUTFIT = 4 };
 
-struct launcher_ui {
-    int32_t tab;
+/* The tabbed screen (tab, tab_from, the springs and fades) and the rest. */
+struct launcher_ui : tab_screen {
     int32_t focus;          /* -1 tab bar, 0.. row, LAUNCHER_PLAY, LAUNCHER_QUIT */
     float tab_changed_at;
-    int32_t tab_from;
-    float hl_y, hl_v;       /* row highlight spring */
-    float ind_x, ind_v;     /* tab indicator spring */
-    float tab_on[LAUNCHER_TABS];
     float row_on[16];
     int32_t change_dir;
     uint8_t snap;

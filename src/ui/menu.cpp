@@ -266,8 +266,7 @@ static void focus_row(int row)
 /* The focus cycles through the strip (-1) and the rows. */
 static void move(int dir)
 {
-    int count = tab_count[menu.tab];
-    focus_row(settings_cycle(menu.selected + 1, count + 1, dir) - 1);
+    focus_row(tab_screen_step(menu.selected, tab_count[menu.tab], dir));
 }
 
 static void open_tab(int k)
@@ -374,34 +373,28 @@ static int activate(void)
     }
 }
 
-static int key_event(SDL_Keycode key)
+/* What the screens' shared keys and buttons do here. */
+static int navigate(tab_nav nav)
 {
-    switch (key) {
-    case SDLK_BACKSPACE:
-    case SDLK_ESCAPE:
+    switch (nav) {
+    case NAV_BACK:
         return MENU_RESUME;
-    case SDLK_TAB:
-    case SDLK_DOWN:
+    case NAV_DOWN:
         move(1);
         return MENU_NOTHING;
-    case SDLK_UP:
+    case NAV_UP:
         move(-1);
         return MENU_NOTHING;
-    case SDLK_RETURN:
-    case SDLK_SPACE:
-    case SDLK_z:
-    case SDLK_KP_ENTER:
+    case NAV_ACTIVATE:
         return activate();
-    case SDLK_RIGHT:
+    case NAV_RIGHT:
         return step(1);
-    case SDLK_LEFT:
+    case NAV_LEFT:
         return step(-1);
-    case SDLK_e:
-    case SDLK_PAGEDOWN:
+    case NAV_NEXT_TAB:
         open_tab(menu.tab + 1);
         return MENU_NOTHING;
-    case SDLK_q:
-    case SDLK_PAGEUP:
+    case NAV_PREV_TAB:
         open_tab(menu.tab - 1);
         return MENU_NOTHING;
     default:
@@ -409,33 +402,26 @@ static int key_event(SDL_Keycode key)
     }
 }
 
+static int key_event(SDL_Keycode key)
+{
+    switch (key) {
+    case SDLK_BACKSPACE:
+        return MENU_RESUME;
+    case SDLK_z:
+        return activate();
+    default:
+        return navigate(tab_nav_key(key));
+    }
+}
+
 static int pad_event(int button)
 {
     switch (button) {
-    case SDL_CONTROLLER_BUTTON_B:
     case SDL_CONTROLLER_BUTTON_BACK:
     case SDL_CONTROLLER_BUTTON_START:
         return MENU_RESUME;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-        move(1);
-        return MENU_NOTHING;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP:
-        move(-1);
-        return MENU_NOTHING;
-    case SDL_CONTROLLER_BUTTON_A:
-        return activate();
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-        return step(1);
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-        return step(-1);
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-        open_tab(menu.tab + 1);
-        return MENU_NOTHING;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-        open_tab(menu.tab - 1);
-        return MENU_NOTHING;
     default:
-        return MENU_NOTHING;
+        return navigate(tab_nav_button(button));
     }
 }
 

@@ -18,8 +18,9 @@
 
 #include "foil.h"
 #include "slots.h"
+#include "tab_screen.h"
 
-enum { MENU_TABS = 6, MENU_ROWS = 10 };
+enum { MENU_TABS = TAB_SCREEN_TABS, MENU_ROWS = 10 };
 
 /* What menu_event asks of the main loop. */
 enum menu_result {
@@ -51,13 +52,13 @@ extern const int tab_icons[MENU_TABS];
 /* The rows of each tab: the menu's own and the option registry's. */
 extern const menu_item (&tab_items)[MENU_TABS][MENU_ROWS];
 
-/* The menu's one instance. Times are seconds of the main loop's clock,
+/* The menu's one instance: the tabbed screen (tab, tab_from, the springs
+** and fades) and the rest. Times are seconds of the main loop's clock,
 ** taken from the last menu_render. */
-struct menu_state {
+struct menu_state : tab_screen {
     bool open_;              /* shown, also during the closing fade */
     double closing_at;       /* start of the closing fade, -1 none */
     double now, last_now;
-    int tab, tab_from;
     int selected;            /* focused row, -1 the tab strip */
     bool confirm_pending;    /* a reset or quit waits for its second press */
     int confirm_item;
@@ -65,9 +66,6 @@ struct menu_state {
     double tab_at, selected_at, opened_at;
     int changed_row, changed_dir;
     double changed_at;
-    float hl_y, hl_v;        /* row highlight spring */
-    float ind_x, ind_v;      /* tab indicator spring */
-    float tab_on[MENU_TABS];
     float knob[MENU_ROWS];
     bool snap;
     char toast[96];

@@ -100,17 +100,8 @@ static void animate(double t)
         menu.open_pending = false;
     }
     float fdt = static_cast<float>(dt);
-    if (menu.selected >= 0) ui_spring(&menu.hl_y, &menu.hl_v, 202.0f + 40.0f * menu.selected, fdt, 320.0f);
-    ui_spring(&menu.ind_x, &menu.ind_v, 127.0f + 90.0f * menu.tab, fdt, 220.0f);
-    float k_tab = 1.0f - std::exp(-12.0f * fdt), k_knob = 1.0f - std::exp(-14.0f * fdt);
-    for (int k = 0; k < MENU_TABS; k++) {
-        float target = k == menu.tab ? 1.0f : 0.0f;
-        menu.tab_on[k] += (target - menu.tab_on[k]) * k_tab;
-    }
-    for (int i = 0; i < tab_count[menu.tab]; i++) {
-        float target = knob_target(i) ? 1.0f : 0.0f;
-        menu.knob[i] = menu.snap ? target : menu.knob[i] + (target - menu.knob[i]) * k_knob;
-    }
+    tab_screen_springs(&menu, fdt, menu.selected >= 0, 202.0f + 40.0f * menu.selected, 127.0f + 90.0f * menu.tab);
+    tab_screen_knobs(menu.knob, tab_count[menu.tab], fdt, menu.snap, knob_target);
     menu.snap = false;
 }
 
