@@ -16,6 +16,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 static_assert(std::endian::native == std::endian::little, "tile rows are stored eight bytes at a time");
 
 namespace {
@@ -393,6 +397,33 @@ void draw_sprites(int len, int extra, int line, bool capture)
     }
 }
 
+#if defined(__x86_64__)
+const bool cpu_avx2 = __builtin_cpu_supports("avx2");
+
+/* The capture's layer words of the three line buffers, eight positions a
+** step; returns how many positions it did (a multiple of eight). */
+[[gnu::target("avx2")]] int layer_words_avx2(const layer_pixel color[64], layer_pixel *wa, layer_pixel *wb,
+                                             layer_pixel *ws, int n)
+{
+    const __m256i low6 = _mm256_set1_epi32(0x3F), low7 = _mm256_set1_epi32(0x7F);
+    const int *table = reinterpret_cast<const int *>(color);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i a = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(line_a + i)));
+        __m256i b = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(line_b + i)));
+        __m256i s = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(line_s + i)));
+        s = _mm256_and_si256(s, low7);
+        __m256i ca = _mm256_i32gather_epi32(table, _mm256_and_si256(a, low6), 4);
+        __m256i cb = _mm256_i32gather_epi32(table, _mm256_and_si256(b, low6), 4);
+        __m256i cs = _mm256_i32gather_epi32(table, _mm256_and_si256(s, low6), 4);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(wa + i), _mm256_or_si256(ca, _mm256_slli_epi32(a, 16)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(wb + i), _mm256_or_si256(cb, _mm256_slli_epi32(b, 16)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(ws + i), _mm256_or_si256(cs, _mm256_slli_epi32(s, 16)));
+    }
+    return i;
+}
+#endif
+
 } // namespace
 
 void vdp_render_line(int line, uint32_t *row)
@@ -454,7 +485,11 @@ void vdp_render_line(int line, uint32_t *row)
         layer_pixel color[64];
         for (int v = 0; v < 64; v++) color[v] = v & 15 ? vdp.cram[v] : 0u;
         layer_pixel *wa = hd_frame.a[line], *wb = hd_frame.b[line], *ws = hd_frame.s[line];
-        for (int i = 0; i < len; i++) {
+        int i = 0;
+#if defined(__x86_64__)
+        if (cpu_avx2) i = layer_words_avx2(color, wa, wb, ws, len);
+#endif
+        for (; i < len; i++) {
             uint32_t av = line_a[i], bv = line_b[i], sv = line_s[i] & 0x7Fu;
             wa[i] = color[av & 0x3F] | av << 16;
             wb[i] = color[bv & 0x3F] | bv << 16;
