@@ -173,10 +173,10 @@ OPTION(OPT_AVX2, SWITCH_OWN(avx2), INI_BOOL(370, avx2), 0, PLACES(IN_LAUNCHER(5,
        "(almost every PC since 2013). The result is the same.")
 OPTION(OPT_GPU_EFFECTS, SWITCH_OWN(gpu_effects), INI_BOOL(380, gpu_effects), 0,
        PLACES(IN_LAUNCHER(5, 20), IN_MENU(5, 20)), "GPU effects",
-       "Lighting, HDR and sharpening on the graphics card (Direct3D 11).",
+       "Lighting, HDR and sharpening on the graphics card (OpenGL).",
        "Lighting, the HDR look and sharpening on the graphics card instead of the CPU, in one pass. It uses "
-       "Direct3D 11 (or OpenGL where that is missing), picked as the window opens, so turning it on or off takes "
-       "effect the next time the game starts; without either the CPU does them as before.")
+       "OpenGL, picked as the window opens, so turning it on or off takes effect the next time the game starts; "
+       "without it the CPU does them as before.")
 /* The menu card's language text depends on the ROMs found: see menu_card.cpp. */
 OPTION(OPT_LANGUAGE, OWN, INI_TEXT(10, language), 0, PLACES(IN_LAUNCHER(2, 10), IN_MENU(4, 0)), "Language",
        "The version of the game played: each country's cartridge has its own language.", nullptr)
