@@ -297,3 +297,10 @@ bool settings_option_is_switch(int id)
 {
     return id >= 0 && id < OPT_COUNT && option_rows[id].model.is_switch;
 }
+
+bool settings_option_is_on(int id)
+{
+    if (!settings_option_is_switch(id)) return false;
+    const option_model &o = option_rows[id].model;
+    return o.kind == O_TOGGLE && *byte_field(o) != 0;
+}

@@ -36,6 +36,9 @@ void settings_option_change(int id, int step);
 
 /* The row is drawn as an on/off switch. */
 bool settings_option_is_switch(int id);
+/* A switch option's setting is on, whatever its value text says (such as
+** "On (from the next start)"); false for any other option. */
+bool settings_option_is_on(int id);
 
 /* (value + step) wrapped into 0 to count - 1; 0 when count < 1. */
 int settings_cycle(int value, int count, int step);

@@ -309,13 +309,10 @@ void animate(float dt)
 {
     tab_screen_springs(&ui, dt, ui.focus >= 0 && ui.focus < LAUNCHER_PLAY, 150.0f + 40.0f * ui.focus,
                        89.0f * ui.tab + 722.5f);
-    music_player st{};
-    bool up = music_status(&st);
+    /* A switch is on with its setting, whatever the value text adds. */
     tab_screen_knobs(ui.row_on, std::min(rows_now(), 16), dt, ui.snap != 0, [&](int i) {
-        char value[96];
-        const char *prompt;
-        row_value(&tab_rows[ui.tab][i], up ? &st : nullptr, value, &prompt);
-        return std::strcmp(value, "On") == 0;
+        const launcher_row &row = tab_rows[ui.tab][i];
+        return row.kind == ROW_SETTING && settings_option_is_on(row.option);
     });
     ui.snap = 0;
 }
