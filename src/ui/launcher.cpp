@@ -56,7 +56,7 @@ const int (&tab_row_count)[LAUNCHER_TABS] = rows_table.count;
 static const char *const tab_names[LAUNCHER_TABS] = {"DISPLAY", "EFFECTS", "GAME", "MUSIC", "CHEATS", "SPEED"};
 
 static const ui_rgb ink = ui_rgb8(232, 228, 218), gold = ui_rgb8(243, 221, 164), gold_dark = ui_rgb8(217, 181, 103),
-                    grey = ui_rgb8(138, 132, 118), dim = ui_rgb8(96, 92, 84);
+                    grey = ui_rgb8(138, 132, 118), dim = ui_rgb8(96, 92, 84), tab_grey = ui_rgb8(200, 192, 172);
 
 /* ---- state ---- */
 
@@ -431,7 +431,9 @@ static void build_case(void)
                  0.5f);
     }
     foil_rule(&case_surf, 154, 422, 568, 3);
-    foil_text(&case_surf, "NATIVE PC EDITION", "Segoe UI Semibold", 13, 600, 4, 288, 608, 0.6f, FOIL_PLATE);
+    /* Pressed in gold like the title: plain plate text vanishes when the
+    ** light stands straight above the panel. */
+    foil_text(&case_surf, "NATIVE PC EDITION", "Segoe UI Semibold", 13, 600, 4, 288, 608, 0.6f, FOIL_GOLD);
     foil_finish(&case_surf);
 }
 
@@ -450,7 +452,10 @@ static void draw_tabs(float t)
         float on = clamp01(ui.tab_on[k]);
         float x = 678 + 89 * k, cx = x + 44.5f;
         ui_hit_area(UI_HIT_TAB, k, x, 54, 89, 70, UI_OPEN_RIGHT | UI_OPEN_BOTTOM);
-        ui_rgb c{grey.r + (gold.r - grey.r) * on, grey.g + (gold.g - grey.g) * on, grey.b + (gold.b - grey.b) * on};
+        /* Names and icons of the other tabs in a light grey, readable on the
+        ** plate at the sheen's brightest. */
+        ui_rgb c{tab_grey.r + (gold.r - tab_grey.r) * on, tab_grey.g + (gold.g - tab_grey.g) * on,
+                 tab_grey.b + (gold.b - tab_grey.b) * on};
         ui_icon(k, cx, 76, 1.25f, c, 0.75f + 0.25f * on);
         float w = ui_text_width(tab_names[k], "Segoe UI Semibold", 12, 600, 1);
         ui_draw_text(tab_names[k], "Segoe UI Semibold", 12, 600, 1, cx - w / 2, 94, c, c, 1);

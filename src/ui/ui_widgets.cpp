@@ -134,7 +134,9 @@ float ui_keycap(float x, float y, const char* key, const char* caption, float al
     float w = ui_text_width(key, UI_FACE_SEMI, 11.0f, 600, 0.0f) + 12.0f;
     ui_panel(x, y, w, 19.0f, 5.0f, ui_rgb8(43, 48, 61), ui_rgb8(25, 28, 36), alpha, ui_rgb8(80, 87, 106), 0.9f * alpha);
     ui_fill_rect(x + 3.0f, y + 17.0f, w - 6.0f, 1.2f, ui_rgb{0.0f, 0.0f, 0.0f}, 0.45f * alpha);
-    const ui_rgb kc = ui_rgb8(232, 228, 218), cc = ui_rgb8(138, 132, 118);
+    /* The caption in a light grey, readable on a foil plate at its sheen's
+    ** brightest. */
+    const ui_rgb kc = ui_rgb8(232, 228, 218), cc = ui_rgb8(200, 192, 172);
     ui_draw_text(key, UI_FACE_SEMI, 11.0f, 600, 0.0f, x + 6.0f, y + 3.0f, kc, kc, alpha);
     ui_draw_text(caption, UI_FACE, 12.0f, 400, 0.0f, x + w + 6.0f, y + 2.5f, cc, cc, alpha);
     float cw = ui_text_width(caption, UI_FACE, 12.0f, 400, 0.0f);
