@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 launcher_ui ui;
 char rom_status[64];
@@ -39,8 +40,13 @@ const char *const launcher_no_dialog_hint = "No file dialog (zenity or kdialog) 
                                             "window, or put it in the rom folder beside the program and restart.";
 static bool no_dialog; /* the ROM row's hint says so until a ROM is taken */
 
-static foil_surf case_surf, tablet_surf;
-static float pointer_x, pointer_y, pointer_moved = -1;
+static foil_surf case_surf, tablet_surf, card_surf;
+/* The key hints along the tablet's foot, and where they must end (the
+** tablet's rule ends there too). */
+static const char *const key_hints[LAUNCHER_KEY_HINTS][2] = {
+    {"\xE2\x86\x91\xE2\x86\x93", "select"}, {"\xE2\x86\x90\xE2\x86\x92", "change"}, {"Q  E", "tabs"},
+    {"[  ]", "track"},  {"M", "music"},  {"Esc", "quit"}};
+static const float HINTS_RIGHT = 1212;
 
 /* The launcher's own rows; the settings' rows come from the option registry. */
 static constexpr own_row<launcher_row> own_rows[] = {
@@ -404,6 +410,49 @@ static void scene_glows(float t)
     hd_rows(glow_rows, &g, ui_h);
 }
 
+static const char *const TITLE_FACE = "Palatino Linotype";
+/* Names this long or longer are set on two lines. */
+enum { TITLE_TWO_LINES = 26 };
+
+/* The widest of the title's lines at this size, in units at the current
+** scale. */
+static float title_width(const launcher_title *t, float size)
+{
+    float w = 0;
+    for (int i = 0; i < t->lines; i++) w = std::max(w, ui_text_width(t->text[i], TITLE_FACE, size, 700, t->spacing));
+    return w;
+}
+
+void launcher_title_layout(const char *name, launcher_title *out)
+{
+    launcher_title t{};
+    t.lines = 1;
+    t.size = 36;
+    t.spacing = 4;
+    bool given = name != nullptr;
+    if (!given) name = "SANDVEIL";
+    std::snprintf(t.text[0], sizeof t.text[0], "%s", name);
+    int len = (int)std::strlen(t.text[0]);
+    if (given) t.size = len >= 13 ? 528.0f / len : 44;
+    if (len >= 13) t.spacing = 0;
+    /* A long name goes on two lines, split at the space nearest the middle,
+    ** each line sized as a name of half the length. */
+    int cut = -1;
+    for (int i = 1; len >= TITLE_TWO_LINES && i < len - 1; i++)
+        if (t.text[0][i] == ' ' && (cut < 0 || std::abs(2 * i - len) < std::abs(2 * cut - len))) cut = i;
+    if (cut > 0) {
+        t.lines = 2;
+        std::snprintf(t.text[1], sizeof t.text[1], "%s", name + cut + 1);
+        t.text[0][cut] = 0;
+        t.size = std::min(44.0f, 2 * t.size);
+    }
+    /* Then as large as fits the frame. */
+    const float box = (float)LAUNCHER_TITLE_BOX;
+    for (float w = title_width(&t, t.size); w > box && t.size > 4; w = title_width(&t, t.size))
+        t.size = std::max(4.0f, std::min(t.size - 0.25f, t.size * box / w));
+    *out = t;
+}
+
 static void build_case(void)
 {
     if (!foil_begin(&case_surf, 84, 40, 408, 620, 16, ui_rgb{0.84f, 0.86f, 1.0f})) return;
@@ -412,16 +461,13 @@ static void build_case(void)
     if (logo.width > 0) {
         top = foil_art(&case_surf, &logo, 288, 86, 320, FOIL_PICTURE, 0.6f, 0.4f) + 26;
     } else {
-        const char *name = game_header_name();
-        float size = 36, spacing = 4;
-        if (name) {
-            int len = (int)std::strlen(name);
-            size = len >= 13 ? 528.0f / len : 44;
-            if (len >= 13) spacing = 0;
-        } else {
-            name = "SANDVEIL";
-        }
-        foil_text(&case_surf, name, "Palatino Linotype", size, 700, spacing, 288, 150, -0.9f, FOIL_GOLD);
+        /* The header name, kept inside the frame at every scale. */
+        launcher_title title;
+        launcher_title_layout(game_header_name(), &title);
+        float gap = title.lines == 2 ? 0.62f * title.size : 0;
+        for (int i = 0; i < title.lines; i++)
+            foil_text(&case_surf, title.text[i], TITLE_FACE, title.size, 700, title.spacing, 288,
+                      150 + (i ? gap : -gap), -0.9f, FOIL_GOLD);
         top = 216;
     }
     if (armlet.width > 0 && armlet.height > 0) {
@@ -546,7 +592,7 @@ static void draw_rows(float t, const music_player *status)
                 ui_slider(946 + dx, cy, 150, settings_shared(settings.volume) / 100.0f, focused, i);
         }
         if (flash > 0) ui_glow(left + (vx - left) / 2, cy, 40, gold, 0.25f * flash);
-        if (prompt && focused) {
+        if (prompt) {
             float w = ui_text_width(prompt, "Segoe UI", 13, 400, 0);
             ui_draw_text(prompt, "Segoe UI", 13, 400, 0, left - 12 - w, y + 11, grey, grey, p);
         }
@@ -591,12 +637,13 @@ static void draw_player(float t, const music_player *status)
     ui_tri(1006, 464, 1006, 488, 1026, 476, ink, 0.9f);
 }
 
-static void draw_preview(void);
+static void draw_preview(float t, float lx, float ly);
 
-/* The panels' light at time t. */
+/* The panels' light at time t: the drift alone, the launcher passes no
+** pointer. */
 static void panel_light(float t, float *lx, float *ly)
 {
-    foil_light(t, pointer_x, pointer_y, pointer_moved, lx, ly);
+    foil_light(t, 0, 0, -1, lx, ly);
 }
 
 void render(float t)
@@ -625,15 +672,56 @@ void render(float t)
     ui_button(692, 574, 330, 54, "PLAY", 20, true, ui.focus == LAUNCHER_PLAY, rom_ok != 0, lx, ly, t,
               LAUNCHER_PLAY);
     ui_button(1046, 574, 150, 54, "QUIT", 20, false, ui.focus == LAUNCHER_QUIT, true, lx, ly, t, LAUNCHER_QUIT);
-    static const char *const keys[][2] = {{"\xE2\x86\x91\xE2\x86\x93", "select"}, {"\xE2\x86\x90\xE2\x86\x92", "change"},
-                                          {"Q  E", "tabs"}, {"[  ]", "track"}, {"M", "music"}, {"Esc", "quit"}};
-    float kx = 692;
-    for (auto &k : keys) kx = ui_keycap(kx, 646, k[0], k[1], 0.9f);
-    draw_preview();
+    float kx[LAUNCHER_KEY_HINTS];
+    launcher_key_hints(kx);
+    for (int i = 0; i < LAUNCHER_KEY_HINTS; i++) ui_keycap(kx[i], 646, key_hints[i][0], key_hints[i][1], 0.9f);
+    draw_preview(t, lx, ly);
+}
+
+float launcher_key_hints(float x[LAUNCHER_KEY_HINTS])
+{
+    /* The hints keep inside the tablet at every scale: the gaps between
+    ** them narrow when the texts come out wider. */
+    float used = 0;
+    for (auto &k : key_hints) used += ui_keycap_width(k[0], k[1]);
+    float gap = std::min(16.0f, (HINTS_RIGHT - 692 - used) / (LAUNCHER_KEY_HINTS - 1));
+    float at = 692;
+    for (int i = 0; i < LAUNCHER_KEY_HINTS; i++) {
+        x[i] = at;
+        at += ui_keycap_width(key_hints[i][0], key_hints[i][1]) + (i + 1 < LAUNCHER_KEY_HINTS ? gap : 0);
+    }
+    return at;
+}
+
+/* The preview card's foil, drawn at alpha a over what the canvas holds:
+** while it fades in, the canvas under it is blended back by 1 - a. */
+static void draw_card(float a, float lx, float ly, float t)
+{
+    if (foil_begin(&card_surf, 22, 176, 592, 386.75f, 14, ui_rgb{0.86f, 0.88f, 1.0f})) {
+        foil_recess(&card_surf, 30, 204, 576, 352, 6, 0.3f);
+        foil_finish(&card_surf);
+    }
+    int x0 = std::max(0, (int)ui_x(22) - 1), y0 = std::max(0, (int)ui_y(176) - 1);
+    int x1 = std::min(ui_w, (int)ui_x(22 + 592) + 2), y1 = std::min(ui_h, (int)ui_y(176 + 386.75f) + 2);
+    static std::vector<uint32_t> under;
+    bool fading = a < 1 && x1 > x0 && y1 > y0;
+    if (fading) {
+        under.resize((size_t)(x1 - x0) * (size_t)(y1 - y0));
+        for (int y = y0; y < y1; y++)
+            std::memcpy(&under[(size_t)(y - y0) * (x1 - x0)], ui_px + (size_t)y * ui_w + x0, (size_t)(x1 - x0) * 4);
+    }
+    foil_draw(&card_surf, lx, ly, t);
+    if (!fading) return;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) {
+            uint32_t old = under[(size_t)(y - y0) * (x1 - x0) + (size_t)(x - x0)];
+            ui_rgb c{(old >> 16 & 255) / 255.0f, (old >> 8 & 255) / 255.0f, (old & 255) / 255.0f};
+            ui_blend_px(x, y, c, 1 - a);
+        }
 }
 
 /* The before/after preview of the focused setting over the case side. */
-static void draw_preview(void)
+static void draw_preview(float t, float lx, float ly)
 {
     if (ui.focus < 0 || ui.focus >= rows_now()) return;
     const launcher_row *row = &tab_rows[ui.tab][ui.focus];
@@ -641,7 +729,7 @@ static void draw_preview(void)
     float a = ease((ui.now - ui.selected_at) / 0.3f);
     if (a <= 0) return;
     ui_fill_rect(0, 0, 632, 720, ui_rgb{0, 0, 0}, 0.55f * a);
-    ui_panel(22, 176, 592, 386.75f, 14, ui_rgb8(40, 38, 46), ui_rgb8(20, 20, 26), a, gold_dark, 0.8f * a);
+    draw_card(a, lx, ly, t);
     ui_draw_text("PREVIEW  \xC2\xB7  YOUR LAST GAME FRAME", "Segoe UI Semibold", 12, 600, 1, 40, 186, gold, gold, a);
     preview_draw(row->option, 34, 210, 568, 340, ui.now);
 }
@@ -803,9 +891,6 @@ static void handle_click(float x, float y, int button)
 
 static void handle_motion(float x, float y)
 {
-    pointer_x = x;
-    pointer_y = y;
-    pointer_moved = ui.now;
     int hit = hit_test(x, y);
     if ((hit >= 0 && hit < LAUNCHER_PLAY) || hit == LAUNCHER_PLAY || hit == LAUNCHER_QUIT) {
         if (hit != ui.focus) {
@@ -873,7 +958,6 @@ int launcher_run(const char *settings_path)
     foil_free(&case_surf);
     foil_free(&tablet_surf);
     start_state();
-    pointer_moved = -1;
     launcher_result = -1;
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     music_start();

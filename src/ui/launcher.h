@@ -98,6 +98,25 @@ void render(float t);
 /* The value text (96 bytes) and grey prompt (or null) of a row. */
 void row_value(const launcher_row *row, const music_player *status, char *value, const char **prompt);
 
+/* The case panel's title for a ROM header name (null: none loaded,
+** "SANDVEIL" is shown): the size its length gives, one line, or two split
+** at a space for names of 26 letters and more; then shrunk until every line
+** fits LAUNCHER_TITLE_BOX units at the current canvas scale, inside the
+** panel's frame. */
+enum { LAUNCHER_TITLE_BOX = 340 };
+struct launcher_title {
+    int lines; /* 1 or 2 */
+    char text[2][64];
+    float size, spacing;
+};
+void launcher_title_layout(const char *name, launcher_title *out);
+
+/* The x of each key hint along the tablet's foot at the current canvas
+** scale; returns where the last one ends (at most 1212 while the gaps,
+** 16 units at most, can narrow enough). */
+enum { LAUNCHER_KEY_HINTS = 6 };
+float launcher_key_hints(float x[LAUNCHER_KEY_HINTS]);
+
 /* Splits a hint into at most two lines that each fit `box` units in the
 ** hint font; returns the line count (0 for no hint). */
 int launcher_hint_lines(const char *hint, float box, char lines[2][128]);

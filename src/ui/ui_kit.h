@@ -132,6 +132,8 @@ void ui_switch(float xr, float y, float on, float time, float alpha);
 /* Key cap with the key text and its caption beside it; returns the x
 ** where the next cap may start. */
 float ui_keycap(float x, float y, const char* key, const char* caption, float alpha);
+/* The width a key cap and its caption take, without the gap after them. */
+float ui_keycap_width(const char* key, const char* caption);
 
 /* Filled capsule from (x0, y0) to (x1, y1) (a dot when both ends are
 ** equal), or its outline when outline > 0. */

@@ -143,6 +143,11 @@ float ui_keycap(float x, float y, const char* key, const char* caption, float al
     return x + w + 6.0f + cw + 16.0f;
 }
 
+float ui_keycap_width(const char* key, const char* caption)
+{
+    return ui_text_width(key, UI_FACE_SEMI, 11.0f, 600, 0.0f) + 12.0f + 6.0f + ui_text_width(caption, UI_FACE, 12.0f, 400, 0.0f);
+}
+
 /* A stroke or dot of the current icon, in icon units. */
 static void icon_line(float x0, float y0, float x1, float y1, float radius, ui_rgb c, float alpha)
 {

@@ -1,6 +1,8 @@
 // The launcher: its art capture and SVA4 cache on the test cartridge, the
-// capture's picture rules, focus and tab logic, the hit test, row values
-// and the hints' fit in their box.
+// capture's picture rules, focus and tab logic, the hit test, row values,
+// switches that follow their settings, the hints' fit in their box and the
+// case title's and key hints' fit in their panels (with pictures of a
+// 48-character title to look at).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "launcher.h"
 #include "launcher_art.h"
 #include "options.h"
+#include "png.h"
 #include "rom.h"
 #include "settings.h"
 #include "ui_kit.h"
@@ -425,4 +428,96 @@ TEST(Launcher, PathsTheSettingsCannotHoldAreRefused)
     settings = user_settings{};
     ui.now = 0;
     std::filesystem::remove_all(base);
+}
+
+TEST(Launcher, SwitchesFollowTheirSettingsWhateverTheTextAdds)
+{
+    uint8_t gpu = settings.gpu_effects, running = gpu_effects_running, avx2 = settings.avx2, has = cpu_has_avx2;
+    settings.gpu_effects = 1;
+    gpu_effects_running = 0;
+    settings.avx2 = 1;
+    cpu_has_avx2 = 0;
+    ui = launcher_ui{};
+    ui.tab = 5;
+    ui.snap = 1;
+    animate(0.0f);
+    for (int r = 0; r < tab_row_count[5]; r++) {
+        int option = tab_rows[5][r].option;
+        if (option != OPT_GPU_EFFECTS && option != OPT_AVX2) continue;
+        char v[96];
+        settings_option_text(option, v, sizeof v);
+        EXPECT_STRNE(v, "On");
+        EXPECT_EQ(ui.row_on[r], 1.0f) << v;
+    }
+    settings.gpu_effects = 0;
+    ui.snap = 1;
+    animate(0.0f);
+    for (int r = 0; r < tab_row_count[5]; r++) {
+        if (tab_rows[5][r].option != OPT_GPU_EFFECTS) continue;
+        EXPECT_EQ(ui.row_on[r], 0.0f);
+    }
+    settings.gpu_effects = gpu;
+    gpu_effects_running = running;
+    settings.avx2 = avx2;
+    cpu_has_avx2 = has;
+}
+
+TEST(Launcher, CaseTitleAndKeyHintsFitTheirPanelsAtEveryWidth)
+{
+    const char* long_name = "SANDVEIL: THE STORY OF VARN AND THE FOUR SPIRITS";
+    ASSERT_EQ(std::strlen(long_name), 48u);
+    const char* names[] = {nullptr, "SANDVEIL", "SAMPLE PROGRAM", "SANDVEIL TEST CARTRIDGE", long_name,
+                           "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUV"};
+    for (int width : {640, 1280, 1920}) {
+        ASSERT_TRUE(ui_begin(width, width * 9 / 16));
+        for (const char* name : names) {
+            launcher_title t;
+            launcher_title_layout(name, &t);
+            int len = name ? (int)std::strlen(name) : 0;
+            float part = !name ? 36.0f : len >= 13 ? 528.0f / len : 44.0f;
+            EXPECT_EQ(t.lines, len >= 26 && std::strchr(name, ' ') ? 2 : 1) << name;
+            EXPECT_LE(t.size, t.lines == 2 ? 2 * part : part) << name;
+            EXPECT_GE(t.size, 8.0f) << name << " at " << width;
+            for (int i = 0; i < t.lines; i++)
+                EXPECT_LE(ui_text_width(t.text[i], "Palatino Linotype", t.size, 700, t.spacing), LAUNCHER_TITLE_BOX)
+                    << name << " at " << width;
+            if (len == 8) {
+                EXPECT_EQ(t.size, 44.0f) << "a short name keeps its size";
+            }
+        }
+        float x[LAUNCHER_KEY_HINTS];
+        float end = launcher_key_hints(x);
+        EXPECT_LE(end, 1212.0f) << width;
+        for (int i = 1; i < LAUNCHER_KEY_HINTS; i++) EXPECT_GT(x[i] - x[i - 1], 20.0f) << width;
+    }
+
+    // The launcher with that title (no captured logo) on every tab, to look at.
+    const char* env = std::getenv("SV_UI_PICTURES");
+    std::string dir = env && *env ? env : SV_UI_PICTURES;
+    std::filesystem::create_directories(dir);
+    const game_version* was = game;
+    game_version long_title = *game_versions[0];
+    long_title.header_name = long_name;
+    game = &long_title;
+    art_free(&logo);
+    art_free(&armlet);
+    for (int width : {640, 1280, 1920}) {
+        ASSERT_TRUE(ui_begin(width / 2, width * 9 / 32));  // a scale of its own: the panels are built anew
+        render(1.5f);
+        ASSERT_TRUE(ui_begin(width, width * 9 / 16));
+        for (int tab = 0; tab < LAUNCHER_TABS; tab++) {
+            ui = launcher_ui{};
+            ui.tab = ui.tab_from = tab;
+            ui.focus = LAUNCHER_PLAY;
+            ui.ind_x = 89.0f * tab + 722.5f;
+            ui.tab_on[tab] = 1;
+            ui.snap = 1;
+            ui.changed_row = -1;
+            animate(0.0f);
+            render(1.5f);
+            std::string file = dir + "/launcher_title48_" + std::to_string(tab) + "_" + std::to_string(width) + ".png";
+            EXPECT_EQ(png_write(file.c_str(), ui_px, ui_w, ui_h, ui_w), 0);
+        }
+    }
+    game = was;
 }
