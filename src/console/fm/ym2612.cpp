@@ -110,6 +110,9 @@ const uint8_t op_of_offset[4] = {0, 2, 1, 3};
 /* cache_dirty bits of one channel's four operators (shifted by ch × 4). */
 const uint32_t CHANNEL_OPS = 0xF;
 
+/* Offset of a channel's registers from those of channel 1 (0xA0, 0xB0, ...). */
+const uint16_t chan_reg[6] = {0, 1, 2, 0x100, 0x101, 0x102};
+
 /* Channel-3 special mode: the low-byte register of op1..op3 (op4 uses A2). */
 const uint8_t special_low[3] = {0xA9, 0xAA, 0xA8};
 
@@ -366,11 +369,11 @@ inline bool op_silent(const ym2612_op *op)
 }
 
 /* One channel's 9-bit value for this sample; advances its phases. */
-int channel_sample(ym2612_chip *chip, int ch, int am_units, int pm_step)
+int channel_sample(ym2612_chip *chip, int ch, uint8_t b4, int am_units, int pm_step)
 {
     ym2612_chan *c = &chip->ch[ch];
     ym2612_op *op = &chip->op[ch * 4];
-    int pms = chan_regs(chip, ch)[0xB4 + ch % 3] & 7;
+    int pms = b4 & 7;
     if (((chip->quiet >> (ch * 4)) & 15) == 15) {
         /* Every operator gives 0: only the phases move on. */
         for (int n = 0; n < 4; n++)
@@ -380,7 +383,7 @@ int channel_sample(ym2612_chip *chip, int ch, int am_units, int pm_step)
         c->op2_prev = 0;
         return 0;
     }
-    uint8_t b0 = chan_regs(chip, ch)[0xB0 + ch % 3];
+    uint8_t b0 = chip->regs[0xB0 + chan_reg[ch]];
     int alg = b0 & 7, fb = (b0 >> 3) & 7;
 
     int att[4];
@@ -654,12 +657,11 @@ void ym2612_generate(ym2612_chip *chip, int32_t out[2])
     int pm_step = (int)((chip->lfo_counter >> 10) & 31);
 
     int32_t left = 0, right = 0;
-    static const uint16_t chan_reg[6] = {0, 1, 2, 0x100, 0x101, 0x102};
     for (int ch = 0; ch < 6; ch++) {
         uint8_t b4 = chip->regs[0xB4 + chan_reg[ch]];
         int ams = (b4 >> 4) & 3;
         int am = ams == 0 ? 0 : chip->lfo_am >> (ams == 1 ? 3 : ams == 2 ? 1 : 0);
-        int v = channel_sample(chip, ch, am, pm_step);
+        int v = channel_sample(chip, ch, b4, am, pm_step);
         if (ch == 5 && chip->dac_on)
             v = (int)chip->dac_data - 256;
         chip->out[ch] = (int16_t)v;
