@@ -391,6 +391,9 @@ static double now_ms(void)
 SDL_Texture *gpu_fx_finish(SDL_Renderer *renderer, uint32_t *pixels, int width, int height, int stride,
                            const look_params *look, bool smooth)
 {
+    gpu_fx_last.passes = 0;
+    gpu_fx_last.glow = 0;
+    gpu_fx_last.mid_w = gpu_fx_last.mid_h = 0;
     if (width <= 0 || height <= 0 || stride < width || !pixels || !gl.ready || renderer != gl.renderer)
         return nullptr;
     if (!make_target(renderer, width, height, smooth)) return nullptr;
@@ -492,6 +495,6 @@ SDL_Texture *gpu_fx_finish(SDL_Renderer *renderer, uint32_t *pixels, int width, 
     SDL_SetRenderTarget(renderer, nullptr);
     gpu_fx_last.passes = sharpen ? 2 : 1;
     gpu_fx_last.glow = glow;
-    gpu_fx_last.mid_w = gl.mid_w, gpu_fx_last.mid_h = gl.mid_h;
+    if (sharpen) gpu_fx_last.mid_w = gl.mid_w, gpu_fx_last.mid_h = gl.mid_h;
     return target;
 }

@@ -32,11 +32,12 @@ bool gpu_fx_init(SDL_Renderer *renderer);
 SDL_Texture *gpu_fx_finish(SDL_Renderer *renderer, uint32_t *pixels, int width, int height, int stride,
                            const look_params *look, bool smooth);
 
-/* What the last pass did, for tests. */
+/* What the last gpu_fx_finish call did, for tests: each call sets every
+** field but inits, a call that could not run to 0. */
 struct gpu_fx_report {
-    int passes;      /* 1 grade only, 2 grade and sharpen */
+    int passes;      /* 0 did not run, 1 grade only, 2 grade and sharpen */
     uint8_t glow;    /* a glow grid was uploaded */
-    int mid_w, mid_h; /* the sharpen pass's middle texture, 0 until made */
+    int mid_w, mid_h; /* the middle texture the sharpen pass read, 0 without one */
     int inits;       /* back ends prepared */
 };
 extern gpu_fx_report gpu_fx_last;

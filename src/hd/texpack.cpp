@@ -344,10 +344,16 @@ void texpack_dump(const char *base, bool on)
     packs.dumping = on;
     if (!on) return;
     const char *b = base ? base : "";
-    char root[1100];
+    char root[1100], dir[sizeof packs.dump_dir] = "";
     bool fits = std::snprintf(root, sizeof root, "%stexture_packs", b) < (int)sizeof root &&
-                std::snprintf(packs.dump_dir, sizeof packs.dump_dir, "%stexture_packs/dump/", b) <
-                    (int)sizeof packs.dump_dir;
+                std::snprintf(dir, sizeof dir, "%stexture_packs/dump/", b) < (int)sizeof dir;
+    /* The table says which files the dump folder holds: another folder
+    ** starts with none. */
+    if (packs.dumped && (!fits || std::strcmp(dir, packs.dump_dir) != 0)) {
+        std::memset(packs.dumped, 0, SLOTS * sizeof(uint64_t));
+        packs.dumped_count = 0;
+    }
+    std::memcpy(packs.dump_dir, dir, sizeof dir);
     if (!fits) {
         packs.dump_dir[0] = 0;
         packs.dumping = 0;

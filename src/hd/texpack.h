@@ -49,8 +49,9 @@ const uint32_t *texpack_texels(int index, int *side);
 int texpack_load(const char *base, const char *name);
 
 /* Switches the tile dump into "texture_packs/dump/" under base; on creates
-** the folders and keys every tile afresh. Dump files are only ever new
-** files: an existing file or link of that name is left alone. */
+** the folders and keys every tile afresh, and a folder other than the last
+** one forgets which tiles were dumped. Dump files are only ever new files:
+** an existing file or link of that name is left alone. */
 void texpack_dump(const char *base, bool on);
 /* The first dump file of this run that could not be written, or null. */
 const char *texpack_dump_failed(void);

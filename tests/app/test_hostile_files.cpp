@@ -148,6 +148,7 @@ TEST(HostileFiles, EveryReaderRefusesFifosAndFolders)
             // In a child: a reader that blocks on the FIFO is killed, not waited for.
             int result = run_apart([&] {
                 settings = initial_settings;
+                rom_ok = 0;
                 settings_set_base(base.c_str());
                 slot_init(base.c_str());
                 game = game_version_by_id("us");

@@ -5,6 +5,7 @@
 
 #include "bus.h"
 #include "fx.h"
+#include "launcher_art.h"
 #include "png.h"
 #include "rom.h"
 #include "settings.h"
@@ -21,18 +22,24 @@
 
 namespace {
 
+/* A base folder of its own; the settings and the launcher's verified ROM
+** come back as they were, so no test sees what another one set. */
 struct temp_base {
     std::string dir;
+    user_settings saved = settings;
     temp_base()
     {
         char t[] = "/tmp/sv-shell-XXXXXX";
         dir = std::string(mkdtemp(t)) + "/";
         settings_set_base(dir.c_str());
+        rom_ok = 0;
     }
     ~temp_base()
     {
         std::filesystem::remove_all(dir);
+        settings = saved;
         settings_set_base("");
+        rom_ok = 0;
     }
     std::string path(const char *name) const { return dir + name; }
 };
@@ -99,6 +106,7 @@ TEST(ShellTest, MissingOrDamagedMenuSoundsAreRecordedFromTheGame)
 TEST(ShellTest, MenuSoundPlaybackResamplesScalesAndSaturates)
 {
     temp_base base;
+    settings.rom_path[0] = 0;  // no ROM: the one-record file stays as it is read
     std::vector<uint8_t> file;
     put_u32(file, 4800);
     for (int i = 0; i < 4800; i++) {

@@ -94,6 +94,13 @@ TEST(GpuFx, SharpenMakesTheMiddleTexture)
     /* the bright column's neighbours are pushed darker, the flat area kept */
     EXPECT_LT(out[(size_t)3 * w + 7] & 0xFF, 0x40u);
     EXPECT_EQ(out[(size_t)3 * w + 2], 0x404040u);
+    /* The middle texture stays held, but a pass without sharpening does
+    ** not read it and its record says so. */
+    look.sharpen = 0;
+    ASSERT_NE(gpu_fx_finish(gl.renderer, pic.data(), w, h, w, &look, true), nullptr);
+    EXPECT_EQ(gpu_fx_last.passes, 1);
+    EXPECT_EQ(gpu_fx_last.mid_w, 0);
+    EXPECT_EQ(gpu_fx_last.mid_h, 0);
 }
 
 TEST(GpuFx, SdlDrawsRightAfterAPass)
@@ -138,6 +145,7 @@ TEST(GpuFx, InitTwiceAndOtherRenderers)
     std::vector<uint32_t> pic(4, 0);
     look_params look = plain_look();
     EXPECT_EQ(gpu_fx_finish(gl.renderer, pic.data(), 0, 2, 2, &look, false), nullptr);
+    EXPECT_EQ(gpu_fx_last.passes, 0);  // a call that did not run leaves no record of an earlier one
 }
 
 } // namespace

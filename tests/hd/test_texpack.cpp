@@ -78,6 +78,11 @@ TEST(Texpack, ZeroTileKeyAndItsDumpName)
     std::free(px);
     texpack_dump(base.dir.c_str(), false);
     EXPECT_FALSE(texpack_active());
+    // Another folder holds none of the first one's files: the tile goes there too.
+    pack_base other("zero-again");
+    texpack_dump(other.dir.c_str(), true);
+    EXPECT_EQ(texpack_tile(0, 0), 0);
+    EXPECT_EQ(files_in(other.dump_dir()), std::set<std::string>{"eebe4e4e51c6c683.png"});
 }
 
 // A plane row drawn by the VDP: the same tile plain, flipped both ways, in

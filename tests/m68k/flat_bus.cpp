@@ -2,6 +2,7 @@
 
 #include "m68k.h"
 
+#include <cstddef>
 #include <cstring>
 
 uint8_t flat_mem[1 << 24];
@@ -93,6 +94,9 @@ void flat_cpu_start(uint32_t ssp, uint32_t pc)
 {
     flat_poke32(0, ssp);
     flat_poke32(4, pc);
+    /* A reset keeps the flag words, prev_pc and a pending level-7 edge: a
+    ** fresh core starts from a zeroed record, not from what ran before. */
+    std::memset(&m68ki_cpu, 0, offsetof(m68k_cpu_state, cycle_row));
     m68k_init();
     m68k_set_cpu_type(M68K_CPU_TYPE_68000);
     m68k_pulse_reset();

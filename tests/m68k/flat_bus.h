@@ -38,8 +38,9 @@ extern int32_t (*flat_int_ack)(int32_t level);
 extern void (*flat_instr_hook)(uint32_t pc);
 extern bool (*flat_end_before)(uint32_t pc);
 
-/* Resets the core onto the flat bus: m68k_init, 68000, pulse reset and the
-** reset cycles taken, with SSP and PC from the two longs given. */
+/* Starts a fresh core on the flat bus: its record zeroed, m68k_init, 68000,
+** pulse reset and the reset cycles taken, with SSP and PC from the two
+** longs given. */
 void flat_cpu_start(uint32_t ssp, uint32_t pc);
 
 #endif
