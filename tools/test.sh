@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds three times and runs the tests of each: an optimised build (which
-# also runs each benchmark once as a smoke run), an AddressSanitizer + UBSan
-# build, and a ThreadSanitizer build of the thread tests.
+# also runs each benchmark once as a smoke run, and each test program whole
+# in one process, in its default order and shuffled), an AddressSanitizer +
+# UBSan build, and a ThreadSanitizer build of the thread tests.
+# SV_JOBS sets the number of build and test jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
-jobs=$(nproc)
+jobs=${SV_JOBS:-$(nproc)}
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DSV_TESTS=ON
 cmake --build build/release -j "$jobs"
@@ -13,6 +15,9 @@ ctest --test-dir build/release --output-on-failure -j "$jobs"
 for b in build/release/bench/*_bench; do
   [ -x "$b" ] && "$b" --smoke
 done
+# CTest gives each test a process of its own; whole runs find state that one
+# test leaves for the next. The seed is fixed so a failure can be repeated.
+python3 tools/whole_runs.py build/release --seeds "0,${SV_SHUFFLE_SEED:-38}" --jobs "$jobs"
 
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSV_SANITIZE=ON -DSV_TESTS=ON
 cmake --build build/sanitize -j "$jobs"
