@@ -45,6 +45,12 @@ struct Controls : ::testing::Test {
         controls.now = 5.0;
         controls.captured_until = 0;
     }
+    // The screen closed and the bindings back, for the tests that follow.
+    void TearDown() override
+    {
+        controls = controls_state{};
+        input_defaults();
+    }
     int send(const SDL_Event& e, float x = 0, float y = 0) { return controls_event(&e, x, y); }
 };
 

@@ -2,8 +2,9 @@
 // cartridge cannot show (a painted map, statistics, a saved slot with its
 // thumbnail and date, a message), the controls screen capturing, and the
 // combat overlay's numbers, bars and timer, written as PNGs for a person
-// to look at (into $SV_UI_PICTURES, else the build folder). The picture
-// test runs them twice and wants the same bytes.
+// to look at (into $SV_UI_PICTURES, else the build folder), each probed
+// for what it shows where. The picture test runs them twice and wants the
+// same bytes.
 #include <gtest/gtest.h>
 
 #include <utime.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "machine_test_util.h"
 #include "menu.h"
 #include "motion.h"
+#include "picture_probe.h"
 #include "play_stats.h"
 #include "png.h"
 #include "settings.h"
@@ -54,8 +57,49 @@ uint16_t cram_of(uint32_t rgb)
     return static_cast<uint16_t>((rgb >> 21 & 7) << 1 | (rgb >> 13 & 7) << 5 | (rgb >> 5 & 7) << 9);
 }
 
-void write(const std::string& name)
+// What each picture shows where, in canvas pixels.
+const probe map_probes[] = {
+    {"painted sand", 725, 222, 200, 140, 0xCEAE73, 16, 0.09f},
+    {"painted river", 740, 262, 60, 14, 0x3155CE, 16, 0.18f},
+    {"map not yet seen", 1100, 180, 80, 20, 0x090A0C, 4, 0.95f},
+    {"card text", 720, 528, 480, 40, 0xCEC9BE, 24, 0.018f},
+};
+const probe stats_probes[] = {
+    {"values", 1140, 168, 70, 18, 0xF3D58E, 30, 0.06f},
+    {"names", 720, 168, 100, 18, 0xCEC9BE, 24, 0.025f},
+    {"card title", 720, 124, 60, 14, 0x8CFF98, 40, 0.04f},
+    {"menu row", 102, 335, 40, 18, 0xDAD4C6, 24, 0.04f},
+    {"menu card", 300, 560, 200, 40, 0x0D0E10, 6, 0.95f},
+};
+const probe slot_probes[] = {
+    {"thumbnail", 780, 170, 360, 250, 0xC5A55D, 20, 0.35f},
+    {"thumbnail border", 722, 170, 50, 250, 0x000000, 2, 0.95f},
+    {"date", 720, 444, 190, 18, 0xCEC9BE, 24, 0.03f},
+    {"slot number", 540, 255, 50, 18, 0xFFE7AE, 30, 0.06f},
+};
+const probe cheats_probes[] = {{"rows", 102, 215, 200, 18, 0xDAD4C6, 24, 0.02f}};
+const probe capturing_probes[] = {
+    {"prompt", 612, 258, 250, 18, 0xF3DDA4, 24, 0.045f},
+    {"title", 326, 95, 250, 30, 0xE7C987, 30, 0.04f},
+    {"column header", 612, 155, 100, 14, 0xC9A45C, 30, 0.05f},
+    {"panel", 420, 295, 40, 10, 0x12151E, 4, 0.95f},
+};
+const probe combat_probes[] = {
+    {"gold number", 428, 168, 36, 26, 0xFFD24A, 24, 0.18f},
+    {"health bar", 180, 188, 40, 6, 0x65CB67, 16, 0.25f},
+    {"timer", 576, 420, 50, 14, 0xE8DBBC, 30, 0.15f},
+};
+
+void check(const uint32_t* px, int w, int h, const probe* probes, size_t count, const std::string& name)
 {
+    for (size_t i = 0; i < count; i++)
+        EXPECT_GE(probe_share(px, w, h, probes[i]), probes[i].share) << name << ": " << probes[i].what;
+}
+
+/* The canvas checked and written. */
+void write(const std::string& name, const probe* probes, size_t count)
+{
+    check(ui_px, ui_w, ui_h, probes, count, name);
     std::string path = picture_dir() + "/" + name + ".png";
     EXPECT_EQ(png_write(path.c_str(), ui_px, ui_w, ui_h, ui_w), 0) << path;
 }
@@ -109,25 +153,30 @@ TEST(Pictures, MenuCardsControlsAndCombatOverlay)
     const struct {
         const char* name;
         int tab, row;
-    } cards[] = {{"menu_map", 0, 3}, {"menu_stats", 0, 4}, {"menu_slot", 0, 1}, {"menu_cheats", 3, 3}};
+        const probe* probes;
+        size_t count;
+    } cards[] = {{"menu_map", 0, 3, map_probes, std::size(map_probes)},
+                 {"menu_stats", 0, 4, stats_probes, std::size(stats_probes)},
+                 {"menu_slot", 0, 1, slot_probes, std::size(slot_probes)},
+                 {"menu_cheats", 3, 3, cheats_probes, std::size(cheats_probes)}};
     for (const auto& c : cards) {
         menu_select(c.tab, c.row);
         menu_render(2.0f);
-        write(c.name);
+        write(c.name, c.probes, c.count);
     }
     // a message rising in, over the volume row
     menu_select(4, 1);
     std::snprintf(menu.toast, sizeof menu.toast, "Saved to slot 3");
     menu.toast_until = 2.0 + 2.0;
     menu_render(2.0f);
-    write("menu_toast");
+    write("menu_toast", cheats_probes, std::size(cheats_probes));
     // the controls screen waiting for a key
     menu_select(4, 3);
     controls_open();
     controls.selected = 2;
     controls.capturing = true;
     menu_render(2.0f);
-    write("controls_capturing");
+    write("controls_capturing", capturing_probes, std::size(capturing_probes));
     controls.open_ = false;
     controls.capturing = false;
     menu.open_ = false;
@@ -178,6 +227,7 @@ TEST(Pictures, MenuCardsControlsAndCombatOverlay)
     look.in_game = 1;
     look.scale = 2;
     combat_draw(px.data(), 640, 448, &look);
+    check(px.data(), 640, 448, combat_probes, std::size(combat_probes), "combat_overlay");
     std::string path = picture_dir() + "/combat_overlay.png";
     EXPECT_EQ(png_write(path.c_str(), px.data(), 640, 448, 640), 0);
 
