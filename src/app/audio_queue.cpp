@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "sound.h"
+#include "sv_assert.h"
 
 audio_queue_state audio_queue = {-1.0, 0.0, 0.0};
 
@@ -90,6 +91,8 @@ int audio_queue_step(SDL_AudioDeviceID device, const int16_t *samples, int n, in
     if (plan.hold)
         SDL_PauseAudioDevice(device, 1);
     static int16_t stretched[2 * (SOUND_OUT_FRAMES + SOUND_OUT_FRAMES / 40 + 2)];
+    /* A step longer than the sound core's output would lose its end here. */
+    SV_ASSERT(plan.frames <= (int)(sizeof stretched / sizeof stretched[0] / 2));
     int m = std::min(plan.frames, (int)(sizeof stretched / sizeof stretched[0] / 2));
     audio_stretch(samples, n, stretched, m);
     SDL_QueueAudio(device, stretched, (Uint32)m * 4);

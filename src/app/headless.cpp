@@ -18,16 +18,17 @@
 #include "machine.h"
 #include "options.h"
 #include "png.h"
-#include "render_tools.h"
 #include "recomp.h"
+#include "render_tools.h"
 #include "rewind.h"
 #include "rom.h"
 #include "savestate.h"
 #include "settings.h"
 #include "shell.h"
-#include "texpack.h"
 #include "slots.h"
 #include "sound.h"
+#include "sv_util.h"
+#include "texpack.h"
 #include "vdp.h"
 
 #include <SDL.h>
@@ -202,9 +203,9 @@ void headless_objects(void)
 static bool hd_shot(const char *file)
 {
     hd_time = 1.0;
-    uint64_t t0 = SDL_GetPerformanceCounter();
+    double t0 = sv_ms_now();
     bool composed = hd_compose(settings.internal_scale);
-    double ms = (double)(SDL_GetPerformanceCounter() - t0) * 1000.0 / (double)SDL_GetPerformanceFrequency();
+    double ms = sv_ms_since(t0);
     if (!composed) {
         std::fprintf(stderr, "could not compose the HD picture\n");
         return false;
@@ -260,15 +261,14 @@ int headless_run(const cli_options *o)
         }
         rewind_push(pad_state[0]);
         cheats_frame();
-        uint64_t game_start = SDL_GetPerformanceCounter();
+        double game_start = sv_ms_now();
         machine_run_frame(framebuffer, SHELL_STRIDE);
         if (vdp_opts.capture == 1) {
             hd_frame_done();
             fx_after_frame(false);
         }
         if (o->bench > 0) {
-            double game_ms = (double)(SDL_GetPerformanceCounter() - game_start) * 1000.0 /
-                             (double)SDL_GetPerformanceFrequency();
+            double game_ms = sv_ms_since(game_start);
             bench_shot |= render_bench_frame(o, f, game_ms, &failed);
         }
         if (render_frame_tools(o, f, n) != 0) failed = true;

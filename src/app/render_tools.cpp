@@ -20,10 +20,11 @@
 #include "menu.h"
 #include "outfit.h"
 #include "png.h"
-#include "preview.h"
 #include "present.h"
+#include "preview.h"
 #include "settings.h"
 #include "shell.h"
+#include "sv_util.h"
 #include "vdp.h"
 
 #include <SDL.h>
@@ -33,11 +34,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-
-static double now_ms(void)
-{
-    return (double)SDL_GetPerformanceCounter() * 1000.0 / (double)SDL_GetPerformanceFrequency();
-}
 
 /* ---- per-frame checks ---- */
 
@@ -161,9 +157,9 @@ int smooth_check(const cli_options *o, int f, int n)
     if (f < n - 8) return 0;
     for (int k = 0; k < 2; k++) {
         float t = 0.5f * (float)k;
-        double t0 = now_ms();
+        double t0 = sv_ms_now();
         if (!hd_compose_at(settings.internal_scale, t)) continue;
-        double ms = now_ms() - t0;
+        double ms = sv_ms_now() - t0;
         std::printf("frame %d +%.1f: t=%.2f  %d of %d sprites follow objects  %.2f ms (layers %.2f, sprites %.2f + "
                     "%.2f, compose %.2f)\n",
                     f, t, hd_motion_t(t), hd_owned, hd_frame.sprite_count, ms, hd_ms[0], hd_ms[1], hd_ms[2],
@@ -212,9 +208,9 @@ static tool_picture finished_picture(void)
     finishing(&look, p.hd ? p.w / (W + 2 * E) : 1, 1.0f);
     uint32_t *in = (uint32_t *)p.px;
     hd_post(in, p.w, p.h, p.stride, &look);
-    double t0 = now_ms();
+    double t0 = sv_ms_now();
     uint32_t *out = hd_post(in, p.w, p.h, p.stride, &look);
-    std::printf("finishing steps: %.2f ms at %dx%d\n", now_ms() - t0, p.w, p.h);
+    std::printf("finishing steps: %.2f ms at %dx%d\n", sv_ms_now() - t0, p.w, p.h);
     if (out && out != in) p.px = out, p.stride = p.w;
     return p;
 }
@@ -253,7 +249,7 @@ int render_filter_shot(const cli_options *o)
             SDL_UpdateTexture(picture, nullptr, p.px, p.stride * 4);
         }
         int W = vdp_screen_width(), H = vdp_screen_height(), E = vdp_opts.widescreen;
-        double t0 = now_ms();
+        double t0 = sv_ms_now();
         SDL_SetRenderTarget(renderer, target);
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
@@ -262,7 +258,7 @@ int render_filter_shot(const cli_options *o)
         if (picture) filter_draw(renderer, picture, nullptr, &rect, W + 2 * E, H, o->filter_kind);
         bool read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), W2 * 4) == 0;
         std::printf("filter %d drawn in %.1f ms (GPU, first draw builds the overlay)\n", o->filter_kind,
-                    now_ms() - t0);
+                    sv_ms_now() - t0);
         if (read) {
             result = save_picture(o->filter_shot, pixels.data(), W2, H2, W2);
         } else {
@@ -288,16 +284,16 @@ bool render_bench_frame(const cli_options *o, int f, double game_ms, bool *faile
     bench_sum[0] += game_ms;
     bool last = f == o->headless - 1, written = false;
     for (int k = 0; k < B; k++) {
-        double t0 = now_ms();
+        double t0 = sv_ms_now();
         float t = (float)(k + 1) / (float)B;
         bool composed = settings.smooth_motion ? hd_compose_at(settings.internal_scale, t)
                                                : hd_compose(settings.internal_scale);
-        double t1 = now_ms();
+        double t1 = sv_ms_now();
         if (!composed || !hd_px) continue;
         look_params look;
         finishing(&look, std::max(1, hd_w / (W + 2 * E)), (float)((f + t) / 60.0));
         uint32_t *done = hd_post(hd_px, hd_w, hd_h, hd_w, &look);
-        double t2 = now_ms();
+        double t2 = sv_ms_now();
         bench_sum[1] += t1 - t0;
         bench_sum[2] += t2 - t1;
         for (int i = 0; i < 4; i++) bench_sum[3 + i] += hd_ms[i];
@@ -339,7 +335,7 @@ int render_gpu_shot(const cli_options *o)
             look_params look;
             finishing(&look, std::max(1, hd_w / (W + 2 * E)), 1.0f);
             gpu.resize((size_t)hd_w * (size_t)hd_h);
-            double t0 = now_ms(), upload = 0;
+            double t0 = sv_ms_now(), upload = 0;
             for (int i = 0; i < 10; i++) {
                 uint32_t *lit = gpu_fx_source(&look);
                 done = lit ? gpu_fx_finish(renderer, lit, hd_w, hd_h, hd_w, &look, true) : nullptr;
@@ -351,7 +347,7 @@ int render_gpu_shot(const cli_options *o)
             }
             if (done) {
                 std::printf("GPU effects: %.2f ms a picture at %dx%d with reading it back (upload %.2f ms)\n",
-                            (now_ms() - t0) / 10, hd_w, hd_h, upload / 10);
+                            (sv_ms_now() - t0) / 10, hd_w, hd_h, upload / 10);
                 result |= save_picture(o->gpu_shot_1, gpu.data(), hd_w, hd_h, hd_w);
                 uint32_t *cpu = hd_post(hd_px, hd_w, hd_h, hd_w, &look);
                 result |= save_picture(o->gpu_shot_2, cpu, hd_w, hd_h, hd_w);

@@ -12,33 +12,34 @@
 #include <cstring>
 
 #include "audio_queue.h"
+#include "automap.h"
 #include "bus.h"
 #include "cheats.h"
+#include "cli.h"
+#include "filters.h"
+#include "gpu_fx.h"
 #include "input.h"
 #include "instr_hook.h"
 #include "io.h"
-#include "patch_check.h"
+#include "launcher.h"
+#include "light.h"
 #include "machine.h"
+#include "menu.h"
+#include "patch_check.h"
+#include "play_stats.h"
 #include "present.h"
 #include "render_tools.h"
 #include "rewind.h"
+#include "rom.h"
 #include "rom_search.h"
 #include "settings.h"
 #include "shell.h"
 #include "slots.h"
-#include "startup.h"
 #include "sound.h"
-#include "vdp.h"
-#include "filters.h"
-#include "gpu_fx.h"
-#include "light.h"
+#include "startup.h"
+#include "sv_util.h"
 #include "ui_kit.h"
-#include "launcher.h"
-#include "automap.h"
-#include "cli.h"
-#include "menu.h"
-#include "play_stats.h"
-#include "rom.h"
+#include "vdp.h"
 
 
 window_state win;
@@ -366,11 +367,6 @@ static void paused_pass(void)
         win.next_due = now;
 }
 
-static double ms_since(uint64_t from)
-{
-    return (double)(SDL_GetPerformanceCounter() - from) * 1000.0 / (double)win.freq;
-}
-
 void window_volume(int16_t *samples, int count, int volume)
 {
     volume = std::clamp(volume, 0, 100);
@@ -391,7 +387,7 @@ static void queue_sound(void)
 
 static void game_step(uint64_t now)
 {
-    uint64_t t_step = SDL_GetPerformanceCounter();
+    double t_step = sv_ms_now();
     const Uint8 *keys = window_keys(nullptr);
     SDL_GameController *pad = pads_active();
     bool rewinding = settings.rewind && input_held(INPUT_REWIND, keys, pad);
@@ -412,9 +408,9 @@ static void game_step(uint64_t now)
         frames = input_held(INPUT_FAST, keys, pad) ? std::clamp((int)settings.fast_speed, 0, 2) + 2 : 1;
         for (int f = 0; f < frames; f++) {
             pad_state[0] = input_pad_bits(keys, pad);
-            uint64_t t_rewind = SDL_GetPerformanceCounter();
+            double t_rewind = sv_ms_now();
             rewind_push(pad_state[0]);
-            speed.rewind_ms += ms_since(t_rewind);
+            speed.rewind_ms += sv_ms_since(t_rewind);
             speed.game_frames++;
             cheats_frame();
             machine_run_frame(framebuffer, SHELL_STRIDE);
@@ -443,7 +439,7 @@ static void game_step(uint64_t now)
     }
 
     queue_sound();
-    speed.game_ms += ms_since(t_step);
+    speed.game_ms += sv_ms_since(t_step);
 
     win.next_due += win.period;
     /* Catch up on a late game, but never by more than a quarter second. */

@@ -4,6 +4,7 @@
 ** their tile keys and per-line values, and every sprite's own pixels in
 ** its own coordinates, so the picture can be rebuilt at any scale.
 */
+#include "sv_assert.h"
 #include "vdp.h"
 
 #include <cstring>
@@ -13,6 +14,8 @@ int hd_serial;
 
 void vdp_capture_frame_start(int width, int extra, uint8_t sides_masked)
 {
+    /* The line renderer's widest picture fills the record's rows. */
+    SV_ASSERT(width > 0 && width <= HD_COLS && extra >= 0 && 2 * extra < width);
     hd_frame.width = width;
     hd_frame.extra = extra;
     hd_frame.sides_masked = sides_masked;
@@ -39,6 +42,7 @@ void vdp_capture_line_end(int line, uint8_t flags, const layer_pixel *a, const l
                           const tile_key_word *ks, int n)
 {
     if (line < 0 || line >= HD_ROWS) return;
+    SV_ASSERT(n >= 0 && n <= HD_COLS);
     if (n > HD_COLS) n = HD_COLS;
     size_t bytes = (size_t)n * sizeof(layer_pixel);
     hd_frame.flags[line] = flags;
@@ -56,6 +60,7 @@ void vdp_capture_line_end(int line, uint8_t flags, const layer_pixel *a, const l
 void vdp_capture_sprite_open(int n, int order, int x, int y, int width, int height, int shift,
                              uint16_t attr, uint8_t hero)
 {
+    SV_ASSERT(n >= 0 && n < HD_SPRITES && width <= 32 && height <= 32);
     if (n < 0 || n >= HD_SPRITES) return;
     hd_sprite_image &r = hd_frame.sprite[n];
     if (r.shown) return;

@@ -10,6 +10,7 @@
 ** bytes become eight buffer bytes in one 64-bit word (leftmost pixel in the
 ** low byte), flips by table, so the inner loops do no per-pixel work.
 */
+#include "sv_assert.h"
 #include "vdp.h"
 #include "vdp_outfit.h"
 
@@ -428,6 +429,7 @@ const bool cpu_avx2 = __builtin_cpu_supports("avx2");
 
 void vdp_render_line(int line, uint32_t *row)
 {
+    SV_ASSERT(line >= 0 && line < HD_ROWS);
     int extra = vdp_opts.widescreen;
     if (extra < 0) extra = 0;
     if (extra > 80) extra = 80;

@@ -12,7 +12,10 @@
 
 #include "glow.h"
 #include "hd_post.h"
+#include "main_thread.h"
 #include "sharpen.h"
+#include "sv_assert.h"
+#include "sv_util.h"
 
 #include <SDL_opengl.h>
 
@@ -276,6 +279,7 @@ static void make_texture(GLuint *tex, GLint filter)
 
 bool gpu_fx_init(SDL_Renderer *renderer)
 {
+    SV_ASSERT(main_thread_current());
     if (gl.ready && gl.renderer == renderer) return true;
     SDL_RendererInfo info;
     if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
@@ -383,14 +387,10 @@ static void draw_quad(void)
     gl_End();
 }
 
-static double now_ms(void)
-{
-    return (double)SDL_GetPerformanceCounter() * 1000.0 / (double)SDL_GetPerformanceFrequency();
-}
-
 SDL_Texture *gpu_fx_finish(SDL_Renderer *renderer, uint32_t *pixels, int width, int height, int stride,
                            const look_params *look, bool smooth)
 {
+    SV_ASSERT(main_thread_current());
     gpu_fx_last.passes = 0;
     gpu_fx_last.glow = 0;
     gpu_fx_last.mid_w = gpu_fx_last.mid_h = 0;
@@ -415,7 +415,7 @@ SDL_Texture *gpu_fx_finish(SDL_Renderer *renderer, uint32_t *pixels, int width, 
         }
     }
 
-    double t0 = now_ms();
+    double t0 = sv_ms_now();
     gl_ActiveTexture(GL_TEXTURE0);
     gl_BindTexture(GL_TEXTURE_2D, gl.pic_tex);
     gl_PixelStorei(GL_UNPACK_ROW_LENGTH, stride);
@@ -436,7 +436,7 @@ SDL_Texture *gpu_fx_finish(SDL_Renderer *renderer, uint32_t *pixels, int width, 
             gl.glow_w = gw, gl.glow_h = gh;
         }
     }
-    gpu_fx_upload_ms = now_ms() - t0;
+    gpu_fx_upload_ms = sv_ms_now() - t0;
 
     gl_Disable(GL_BLEND);
     gl_Disable(GL_SCISSOR_TEST);

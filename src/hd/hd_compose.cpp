@@ -13,6 +13,9 @@
 #include "hd_scale.h"
 #include "hd_water.h"
 #include "job_pool.h"
+#include "main_thread.h"
+#include "sv_assert.h"
+#include "sv_util.h"
 #include "texpack.h"
 #include "vdp.h"
 
@@ -43,12 +46,7 @@ constexpr uint32_t IDX = 0xF0000, HI = 0x400000, WINDOW = 0x800000;
 /* The table of the picture being made; set before its bands start. */
 const uint32_t (*colors)[512] = rgb_lut;
 
-inline int clampi(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-double ms_since(uint64_t t0)
-{
-    return (double)(SDL_GetPerformanceCounter() - t0) * 1000.0 / (double)SDL_GetPerformanceFrequency();
-}
 
 void free_main(void)
 {
@@ -144,8 +142,8 @@ void shifted_row(const uint32_t *ra, const uint32_t *sa, const uint32_t *sb, con
         out[x] = c;
     };
     /* Columns whose shifted reads stay inside the row need no clamp. */
-    int lo = clampi(std::max(-dxa, -dxb), 0, w), hi = clampi(std::min(w - dxa, w - dxb), lo, w);
-    for (int x = 0; x < lo; x++) one(x, clampi(x + dxa, 0, w - 1), clampi(x + dxb, 0, w - 1));
+    int lo = sv_clamp(std::max(-dxa, -dxb), 0, w), hi = sv_clamp(std::min(w - dxa, w - dxb), lo, w);
+    for (int x = 0; x < lo; x++) one(x, sv_clamp(x + dxa, 0, w - 1), sv_clamp(x + dxb, 0, w - 1));
     int x = lo;
 #if defined(__SSE2__)
     /* Four columns at a time while the inputs stay those of the column
@@ -174,7 +172,7 @@ void shifted_row(const uint32_t *ra, const uint32_t *sa, const uint32_t *sb, con
     }
 #endif
     for (; x < hi; x++) one(x, x + dxa, x + dxb);
-    for (int x = hi; x < w; x++) one(x, clampi(x + dxa, 0, w - 1), clampi(x + dxb, 0, w - 1));
+    for (int x = hi; x < w; x++) one(x, sv_clamp(x + dxa, 0, w - 1), sv_clamp(x + dxb, 0, w - 1));
 }
 
 /* 1x lines near which plane A has window pixels, per captured frame. */
@@ -241,16 +239,16 @@ void sprite_marks_clear(sprite_marks *m, const uint32_t *layer, int scale)
     m->layer = layer;
     m->serial = -1;
     m->scale = scale;
-    m->w = clampi(hd_frame.width, 0, HD_COLS);
-    m->h = clampi(hd_frame.height, 0, HD_ROWS);
+    m->w = sv_clamp(hd_frame.width, 0, HD_COLS);
+    m->h = sv_clamp(hd_frame.height, 0, HD_ROWS);
     std::memset(m->blocks, 0, (size_t)m->w * m->h);
 }
 
 void sprite_marks_rect(sprite_marks *m, int x0, int y0, int x1, int y1)
 {
     const int s = m->scale;
-    int bx0 = clampi(x0 / s, 0, m->w), bx1 = clampi((x1 + s - 1) / s, 0, m->w);
-    int by0 = clampi(y0 / s, 0, m->h), by1 = clampi((y1 + s - 1) / s, 0, m->h);
+    int bx0 = sv_clamp(x0 / s, 0, m->w), bx1 = sv_clamp((x1 + s - 1) / s, 0, m->w);
+    int by0 = sv_clamp(y0 / s, 0, m->h), by1 = sv_clamp((y1 + s - 1) / s, 0, m->h);
     for (int y = by0; y < by1; y++) std::memset(m->blocks + (size_t)y * m->w + bx0, 1, (size_t)std::max(0, bx1 - bx0));
 }
 
@@ -269,7 +267,7 @@ uint32_t hd_texel_of(uint32_t key, int ox, int oy, int s) { return texel_of(key,
 
 int hd_clamp_scale(int scale)
 {
-    scale = clampi(scale, 1, 6);
+    scale = sv_clamp(scale, 1, 6);
     return scale == 5 ? 6 : scale;
 }
 
@@ -364,8 +362,8 @@ void compose_part(void *data, int first_row, int end_row)
     const bool shifted = r.dx_a && r.dy_a && r.dx_b && r.dy_b;
     const bool tex = hd_texpack && hd_buf.tex_cap > 0;
     const uint32_t *la = hd_buf.scaled[0], *lb = hd_buf.scaled[1];
-    int extra = clampi(hd_frame.extra, 0, 80);
-    int side = clampi(s * extra, 0, w / 2);
+    int extra = sv_clamp(hd_frame.extra, 0, 80);
+    int side = sv_clamp(s * extra, 0, w / 2);
     for (int y = first_row; y < end_row; y++) {
         int l = y / s;
         uint8_t flags = hd_frame.flags[l];
@@ -385,8 +383,8 @@ void compose_part(void *data, int first_row, int end_row)
         int dxa = 0, dxb = 0;
         const uint32_t *sa = ra, *sb = rb;
         if (shifted) {
-            sa = la + (size_t)clampi(y + r.dy_a[l], 0, h - 1) * w;
-            sb = lb + (size_t)clampi(y + r.dy_b[l], 0, h - 1) * w;
+            sa = la + (size_t)sv_clamp(y + r.dy_a[l], 0, h - 1) * w;
+            sb = lb + (size_t)sv_clamp(y + r.dy_b[l], 0, h - 1) * w;
             dxa = r.dx_a[l];
             dxb = r.dx_b[l];
         }
@@ -395,7 +393,7 @@ void compose_part(void *data, int first_row, int end_row)
             const uint32_t *ts = (r.sprite_texels ? r.sprite_texels : hd_buf.tex_layer[2]) + row;
             size_t oa = (size_t)(sa - la), ob = (size_t)(sb - lb);
             for (int x = 0; x < w; x++) {
-                int xa = shifted ? clampi(x + dxa, 0, w - 1) : x, xb = shifted ? clampi(x + dxb, 0, w - 1) : x;
+                int xa = shifted ? sv_clamp(x + dxa, 0, w - 1) : x, xb = shifted ? sv_clamp(x + dxb, 0, w - 1) : x;
                 uint32_t a = sa[xa], ta = ta_layer[oa + xa];
                 if (shifted && (ra[x] & WINDOW)) a = ra[x], ta = ta_layer[row + x];
                 uint32_t b = sb[xb], tb = tb_layer[ob + xb];
@@ -448,9 +446,9 @@ void compose_rows(int scale, const uint32_t *sprites, const int *dx_a, const int
                         false,
                         marks,
                         all ? window_near() : nullptr};
-    uint64_t t0 = SDL_GetPerformanceCounter();
+    double t0 = sv_ms_now();
     r.water = hd_water && water_prepare(scale, sprites, marks);
-    hd_ms[4] = ms_since(t0);
+    hd_ms[4] = sv_ms_since(t0);
     hd_rows(compose_part, &r, hd_h);
 }
 
@@ -480,15 +478,15 @@ bool scale_and_compose_still(int scale)
     if (cached || hd_water || hd_texpack) return false;
     const uint32_t *const src[3] = {&hd_frame.a[0][0], &hd_frame.b[0][0], &hd_frame.s[0][0]};
     frame_plan plan;
-    uint64_t t0 = SDL_GetPerformanceCounter();
+    double t0 = sv_ms_now();
     bool staged = scale_frame_plan(src, HD_COLS, hd_frame.width, hd_frame.height, scale, hd_buf.scaled, hd_buf.temp,
                                    3, &plan);
     hd_buf.scaled_gen = hd_serial;
     hd_buf.scaled_scale = scale;
     hd_buf.scaled_with = hd_scaler;
     hd_buf.sprites_left_out = false;
-    hd_ms[0] = ms_since(t0);
-    uint64_t t1 = SDL_GetPerformanceCounter();
+    hd_ms[0] = sv_ms_since(t0);
+    double t1 = sv_ms_now();
     if (!staged) {
         compose_rows(scale, hd_buf.scaled[2], nullptr, nullptr, nullptr, nullptr);
     } else {
@@ -503,7 +501,7 @@ bool scale_and_compose_still(int scale)
         job.band = 4;
         hd_bands(&job);
     }
-    hd_ms[3] = ms_since(t1);
+    hd_ms[3] = sv_ms_since(t1);
     return true;
 }
 
@@ -520,8 +518,23 @@ uint32_t hd_color_rgb(uint16_t color)
     return vdp_color_rgb_in(colors, color);
 }
 
+/* The capture holds what the VDP can produce (a preview file's record is
+** brought there when it is read): the sizes every band indexes by. */
+[[maybe_unused]] static bool capture_in_range(const hd_source_frame &f)
+{
+    if (f.width < 0 || f.width > HD_COLS || f.height < 0 || f.height > HD_ROWS || f.extra < 0 ||
+        (f.extra > 0 && 2 * f.extra >= f.width) || f.sprite_count < 0 || f.sprite_count > HD_SPRITES)
+        return false;
+    for (const hd_sprite_image &s : f.sprite)
+        if (s.width < 0 || s.width > 32 || s.height < 0 || s.height > 32 || s.order < 0 || s.order >= HD_SPRITES)
+            return false;
+    return true;
+}
+
 bool hd_compose(int scale)
 {
+    SV_ASSERT(main_thread_current());
+    SV_ASSERT(capture_in_range(hd_frame));
     scale = hd_clamp_scale(scale);
     /* The colour table is read by every band; it changes only here, before they start. */
     hd_colors_ready();
@@ -529,12 +542,12 @@ bool hd_compose(int scale)
     sprite_back = hd_cam_dx = hd_cam_dy = 0;
     hd_ms[1] = hd_ms[2] = hd_ms[4] = 0;
     if (scale_and_compose_still(scale)) return true;
-    uint64_t t0 = SDL_GetPerformanceCounter();
+    double t0 = sv_ms_now();
     scale_planes(scale);
-    hd_ms[0] = ms_since(t0);
-    uint64_t t1 = SDL_GetPerformanceCounter();
+    hd_ms[0] = sv_ms_since(t0);
+    double t1 = sv_ms_now();
     compose_rows(scale, hd_buf.scaled[2], nullptr, nullptr, nullptr, nullptr);
-    hd_ms[3] = ms_since(t1);
+    hd_ms[3] = sv_ms_since(t1);
     return true;
 }
 

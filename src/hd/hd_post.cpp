@@ -13,7 +13,10 @@
 #include "hd_buffer.h"
 #include "job_pool.h"
 #include "light.h"
+#include "main_thread.h"
 #include "sharpen.h"
+#include "sv_assert.h"
+#include "sv_util.h"
 
 #include <SDL.h>
 
@@ -95,11 +98,6 @@ void merged_part(void *job, int first_row, int end_row)
     if (m->particles) particle_band(m->particles, first_row, end_row);
 }
 
-static double ms_since(uint64_t t0)
-{
-    return (double)(SDL_GetPerformanceCounter() - t0) * 1000.0 / (double)SDL_GetPerformanceFrequency();
-}
-
 static void draw_overlay(uint32_t *pixels, int w, int h, const look_params *look)
 {
     fx_draw(pixels, w, h, look);
@@ -121,10 +119,11 @@ static uint32_t *finish_picture(uint32_t *pixels, int w, int h, int stride, cons
 
 uint32_t *hd_post(uint32_t *pixels, int w, int h, int stride, const look_params *look)
 {
+    SV_ASSERT(main_thread_current());
     hd_post_ms[0] = hd_post_ms[1] = 0;
-    uint64_t t0 = SDL_GetPerformanceCounter();
+    double t0 = sv_ms_now();
     uint32_t *out = finish_picture(pixels, w, h, stride, look);
-    hd_post_ms[2] = ms_since(t0) - hd_post_ms[0] - hd_post_ms[1];
+    hd_post_ms[2] = sv_ms_since(t0) - hd_post_ms[0] - hd_post_ms[1];
     return out;
 }
 
@@ -140,16 +139,16 @@ static uint32_t *finish_picture(uint32_t *pixels, int w, int h, int stride, cons
     /* The merged pass (grade or bloom, then sharpening) lights its rows
     ** itself; every other path reads the lit copy. */
     const bool finish = (bloom_on || hdr || overlay) && hd_grow(&post_out, &post_cap, (size_t)w * h);
-    uint64_t t0 = SDL_GetPerformanceCounter();
+    double t0 = sv_ms_now();
     bool light_inline = finish && hd_merged && look->sharpen > 0 && (bloom_on || hdr) && light_ready(w, h, look);
     if (!light_inline) take_lit_copy(pixels, w, h, stride, look, &src, &src_stride);
-    hd_post_ms[0] = ms_since(t0);
+    hd_post_ms[0] = sv_ms_since(t0);
     if (!finish) return hd_sharpen(src, w, h, src_stride, look->sharpen);
 
     /* A grid or column table that cannot be had means no bloom this time. */
-    uint64_t t1 = SDL_GetPerformanceCounter();
+    double t1 = sv_ms_now();
     if (bloom_on) bloom_on = ensure_bloom(src, w, h, src_stride, look, light_inline) > 0 && bloom_columns(w);
-    hd_post_ms[1] = ms_since(t1);
+    hd_post_ms[1] = sv_ms_since(t1);
 
     if (!bloom_on && !hdr) {
         if (light_inline) take_lit_copy(pixels, w, h, stride, look, &src, &src_stride);

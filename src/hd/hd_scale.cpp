@@ -7,6 +7,7 @@
 #include "hd_scale.h"
 
 #include "job_pool.h"
+#include "sv_util.h"
 
 #include <cstring>
 
@@ -18,7 +19,6 @@ int hd_scaler;
 
 namespace {
 
-inline int clampi(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 constexpr uint32_t IDX = 0xF0000;
 
@@ -181,13 +181,13 @@ static bool dithered_at(const dither_guard *g, int sx, int sy)
     int w = g->width, h = g->height;
     const uint32_t *row = g->src + (size_t)sy * g->stride;
     uint32_t E = row[sx];
-    uint32_t L = row[clampi(sx - 1, 0, w - 1)], R = row[clampi(sx + 1, 0, w - 1)];
-    if (L == R && L != E && (row[clampi(sx - 2, 0, w - 1)] == E || row[clampi(sx + 2, 0, w - 1)] == E))
+    uint32_t L = row[sv_clamp(sx - 1, 0, w - 1)], R = row[sv_clamp(sx + 1, 0, w - 1)];
+    if (L == R && L != E && (row[sv_clamp(sx - 2, 0, w - 1)] == E || row[sv_clamp(sx + 2, 0, w - 1)] == E))
         return true;
     const uint32_t *col = g->src + sx;
     size_t st = (size_t)g->stride;
-    uint32_t U = col[clampi(sy - 1, 0, h - 1) * st], D = col[clampi(sy + 1, 0, h - 1) * st];
-    return U == D && U != E && (col[clampi(sy - 2, 0, h - 1) * st] == E || col[clampi(sy + 2, 0, h - 1) * st] == E);
+    uint32_t U = col[sv_clamp(sy - 1, 0, h - 1) * st], D = col[sv_clamp(sy + 1, 0, h - 1) * st];
+    return U == D && U != E && (col[sv_clamp(sy - 2, 0, h - 1) * st] == E || col[sv_clamp(sy + 2, 0, h - 1) * st] == E);
 }
 
 /* v / f for 0 <= v < 65536, without a division for the factors the plans use. */
@@ -206,8 +206,8 @@ bool dithered(const dither_guard *g, int x, int y)
     if (!g || !g->src || g->width <= 0 || g->height <= 0) return false;
     int f = g->factor > 0 ? g->factor : 1;
     int sx = x >= 0 && x < 65536 ? over(x, f) : x / f, sy = y >= 0 && y < 65536 ? over(y, f) : y / f;
-    sx = clampi(sx, 0, g->width - 1);
-    sy = clampi(sy, 0, g->height - 1);
+    sx = sv_clamp(sx, 0, g->width - 1);
+    sy = sv_clamp(sy, 0, g->height - 1);
     if (g->map) return g->map[(size_t)sy * g->width + sx];
     return dithered_at(g, sx, sy);
 }
@@ -323,7 +323,7 @@ void xbr_rows_of(const uint32_t *src, int stride, int w, int h, int s_given, uin
     const bool mapped = guard && guard->map;
     for (int y = first_row; y < end_row; y++) {
         const uint32_t *r[5];
-        for (int j = 0; j < 5; j++) r[j] = src + (size_t)clampi(y + j - 2, 0, h - 1) * stride;
+        for (int j = 0; j < 5; j++) r[j] = src + (size_t)sv_clamp(y + j - 2, 0, h - 1) * stride;
         uint32_t *block_row = dst + (size_t)y * s * ow;
         /* The corners of the block at x, already filled with its word, whose
         ** surroundings are not flat. */
@@ -345,7 +345,7 @@ void xbr_rows_of(const uint32_t *src, int stride, int w, int h, int s_given, uin
                 /* At the row's ends, with the columns clamped. */
                 uint32_t win[5][5];
                 for (int i = 0; i < 5; i++) {
-                    int c = clampi(x + i - 2, 0, w - 1);
+                    int c = sv_clamp(x + i - 2, 0, w - 1);
                     for (int j = 0; j < 5; j++) win[j][i] = r[j][c];
                 }
                 four([&](int i, int j) { return win[j + 2][i + 2]; });
@@ -408,7 +408,7 @@ void xbr_rows(const uint32_t *src, int stride, int w, int h, int s, uint32_t *ds
 void scale_any(const uint32_t *src, int stride, int w, int h, int s, uint32_t *dst, uint32_t *tmp)
 {
     if (w <= 0 || h <= 0) return;
-    s = clampi(s, 1, 6);
+    s = sv_clamp(s, 1, 6);
     if (s == 5) s = 6;
     if (s == 1) {
         copy_rows(src, stride, w, h, dst);
@@ -505,8 +505,8 @@ void scale_layers(const scale_stage *stage)
 bool scale_frame_plan(const uint32_t *const src[3], int stride, int w, int h, int s, uint32_t *const dst[3],
                       uint32_t *const tmp[3], int layers, frame_plan *plan)
 {
-    layers = clampi(layers, 1, 3);
-    s = clampi(s, 1, 6);
+    layers = sv_clamp(layers, 1, 3);
+    s = sv_clamp(s, 1, 6);
     if (s == 5) s = 6;
     if (s == 1) {
         for (int i = 0; i < layers; i++) copy_rows(src[i], stride, w, h, dst[i]);

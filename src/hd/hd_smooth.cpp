@@ -13,6 +13,7 @@
 #include "hd_compose.h"
 #include "hd_scale.h"
 #include "job_pool.h"
+#include "sv_util.h"
 #include "vdp.h"
 
 #include <SDL.h>
@@ -59,12 +60,7 @@ struct pasted_layer {
 };
 pasted_layer pasted_words, pasted_texels;
 
-inline int clampi(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-double ms_since(uint64_t t0)
-{
-    return (double)(SDL_GetPerformanceCounter() - t0) * 1000.0 / (double)SDL_GetPerformanceFrequency();
-}
 
 float fraction(float v)
 {
@@ -247,12 +243,12 @@ void place_sprites(int s, float back, bool texels)
         sprite_size(im, &w, &h);
         /* A position far off the picture pastes nothing; the clamp only
         ** keeps the arithmetic in range. */
-        double x = clampi(im.x, -4096, 4096) + extra - hd_book.move_x[i] * (double)back;
-        double y = clampi(im.y, -4096, 4096) - hd_book.move_y[i] * (double)back;
+        double x = sv_clamp(im.x, -4096, 4096) + extra - hd_book.move_x[i] * (double)back;
+        double y = sv_clamp(im.y, -4096, 4096) - hd_book.move_y[i] * (double)back;
         int x0 = hd_round(x * s) - s, y0 = hd_round(y * s) - s;
         const int pw = (w + 2) * s, ph = (h + 2) * s;
-        int cx0 = clampi(x0, 0, hd_w), cx1 = clampi(x0 + pw, 0, hd_w);
-        int cy0 = clampi(y0, 0, hd_h), cy1 = clampi(y0 + ph, 0, hd_h);
+        int cx0 = sv_clamp(x0, 0, hd_w), cx1 = sv_clamp(x0 + pw, 0, hd_w);
+        int cy0 = sv_clamp(y0, 0, hd_h), cy1 = sv_clamp(y0 + ph, 0, hd_h);
         if (cx0 >= cx1 || cy0 >= cy1) continue;
         const uint32_t *src = cache.scaled + (size_t)i * SCALED_WORDS;
         const uint32_t *tsrc = hd_buf.sprite_tex + (size_t)i * HD_SPRITE_TEX_SIDE * HD_SPRITE_TEX_SIDE;
@@ -290,7 +286,7 @@ void plane_offsets(int s, float tp)
     bool possible = k.have_before && k.before.width == hd_frame.width && k.before.height == hd_frame.height;
     if (!possible) return;
     const double u = 1.0 - (double)tp;
-    const int lines = clampi(hd_frame.height, 0, HD_ROWS);
+    const int lines = sv_clamp(hd_frame.height, 0, HD_ROWS);
     const uint16_t *const hs_now[2] = {hd_frame.hscroll_a, hd_frame.hscroll_b};
     const uint16_t *const vs_now[2] = {hd_frame.vscroll_a, hd_frame.vscroll_b};
     const uint16_t *const hs_was[2] = {k.before.hscroll_a, k.before.hscroll_b};
@@ -318,12 +314,12 @@ void compose_between(int s, float tp, float ts)
     /* Without sprite masking the sprites are pasted one by one, and the
     ** captured sprite layer is not needed. */
     const bool captured_sprites = hd_frame.masking || !have_cache();
-    uint64_t t0 = SDL_GetPerformanceCounter();
+    double t0 = sv_ms_now();
     scale_planes(s, captured_sprites);
-    hd_ms[0] = ms_since(t0);
+    hd_ms[0] = sv_ms_since(t0);
 
     plane_offsets(s, tp);
-    int mid = clampi(hd_frame.height / 2, 0, HD_ROWS - 1);
+    int mid = sv_clamp(hd_frame.height / 2, 0, HD_ROWS - 1);
     hd_cam_dx = (float)hd_between.ox[0][mid] / (float)s;
     hd_cam_dy = (float)hd_between.oy[0][mid] / (float)s;
 
@@ -335,18 +331,18 @@ void compose_between(int s, float tp, float ts)
     } else {
         sprite_back = 1 - ts;
         bool texels = hd_texpack && hd_buf.tex_cap > 0 && hd_buf.sprite_tex && hd_buf.sprite_tex_layer;
-        uint64_t t1 = SDL_GetPerformanceCounter();
+        double t1 = sv_ms_now();
         scale_sprites(s, texels);
-        hd_ms[1] = ms_since(t1);
-        uint64_t t2 = SDL_GetPerformanceCounter();
+        hd_ms[1] = sv_ms_since(t1);
+        double t2 = sv_ms_now();
         place_sprites(s, sprite_back, texels);
-        hd_ms[2] = ms_since(t2);
+        hd_ms[2] = sv_ms_since(t2);
         sprites = hd_buf.sprite_layer;
     }
 
-    uint64_t t3 = SDL_GetPerformanceCounter();
+    double t3 = sv_ms_now();
     compose_rows(s, sprites, hd_between.ox[0], hd_between.oy[0], hd_between.ox[1], hd_between.oy[1]);
-    hd_ms[3] = ms_since(t3);
+    hd_ms[3] = sv_ms_since(t3);
 }
 
 bool hd_compose_at(int scale, float t)

@@ -11,6 +11,7 @@
 #include "hd_compose.h"
 #include "hd_smooth.h"
 #include "job_pool.h"
+#include "sv_util.h"
 #include "vdp.h"
 
 #include <algorithm>
@@ -233,16 +234,6 @@ void sprite_columns(void *data, int first, int end)
     }
 }
 
-inline uint32_t mix(uint32_t h)
-{
-    h ^= h >> 16;
-    h *= 0x7FEB352Du;
-    h ^= h >> 15;
-    h *= 0x846CA68Bu;
-    h ^= h >> 16;
-    return h;
-}
-
 /* Wave values of the water pixels of map rows first .. end - 1 at hd_time,
 ** for the scale *data. */
 void wave_rows(void *data, int first, int end)
@@ -276,10 +267,10 @@ void wave_rows(void *data, int first, int end)
             v.spark = 0;
             if (wave >= 97) {
                 uint32_t h = ((uint32_t)((p + clock / 6) >> 2) * 0x85EBCA77u) ^ ((uint32_t)(q >> 1) * 0xC2B2AE3Du);
-                if (mix(h) % 32 == 0) v.spark = (int16_t)(3 * wave - 288);
+                if (sv_hash32(h) % 32 == 0) v.spark = (int16_t)(3 * wave - 288);
             }
             v.glint = 0;
-            uint32_t h = mix(((uint32_t)(p & 1023) * 73856093u) ^ ((uint32_t)(q & 1023) * 19349663u));
+            uint32_t h = sv_hash32(((uint32_t)(p & 1023) * 73856093u) ^ ((uint32_t)(q & 1023) * 19349663u));
             if (h % 64 == 0) {
                 int speed = (int)(((h >> 8) ^ (h >> 24)) & 31) + 40;
                 int g = lut[((int)(hd_time * speed) + (int)(h >> 16)) & 255];

@@ -112,9 +112,20 @@ static int pool_worker(void *arg)
     return submitter == self;
 }
 
+/* Set while run_jobs runs: a job that submits again would reuse the slots
+** its own run still holds. */
+[[maybe_unused]] static bool submitting;
+
 void run_jobs(const hd_job *jobs, int n)
 {
     SV_ASSERT(submitted_from_one_thread());
+    SV_ASSERT(!submitting);
+#if SV_ASSERTS_ON
+    struct held {
+        held() { submitting = true; }
+        ~held() { submitting = false; }
+    } mark;
+#endif
     if (n <= 0) return;
     if (!pool_done) pool_done = SDL_CreateSemaphore(0);
     if (pool_done) {
@@ -179,6 +190,8 @@ int band_worker(void *job)
 
 void hd_bands(band_job *job)
 {
+    /* A band of no rows would be claimed for ever. */
+    SV_ASSERT(job->band > 0 && job->rows >= 0);
     int n = hd_pool_workers();
     hd_job jobs[POOL_MAX];
     SDL_AtomicSet(&job->next, 0);

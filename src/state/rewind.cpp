@@ -40,6 +40,7 @@ void rewind_set_provider(rewind_save_fn save, rewind_load_fn load)
 
 static void drop_oldest(void)
 {
+    SV_ASSERT(count > 0);
     rewind_entry &e = ring[first];
     used -= e.size;
     std::free(e.data);

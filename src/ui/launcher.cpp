@@ -22,6 +22,7 @@
 #include "png.h"
 #include "rom.h"
 #include "settings.h"
+#include "sv_util.h"
 
 #include <SDL.h>
 
@@ -794,9 +795,9 @@ int launcher_screenshot(const char *path, int width, int tab, double seconds)
         animate(1.0f / 60);
     }
     render((float)seconds);
-    uint64_t start = SDL_GetPerformanceCounter();
+    double start = sv_ms_now();
     for (int i = 0; i < 10; i++) render((float)seconds);
-    double ms = (SDL_GetPerformanceCounter() - start) * 1000.0 / SDL_GetPerformanceFrequency() / 10;
+    double ms = sv_ms_since(start) / 10;
     std::printf("launcher frame: %.1f ms at %dx%d\n", ms, ui_w, ui_h);
     return saved(path, png_write(path, ui_px, ui_w, ui_h, ui_w) == 0) | failed;
 }

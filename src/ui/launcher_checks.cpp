@@ -16,6 +16,7 @@
 #include "rom.h"
 #include "settings.h"
 #include "sound.h"
+#include "sv_util.h"
 
 #include <SDL.h>
 
@@ -86,9 +87,9 @@ int launcher_music_check(int seconds)
         return 1;
     }
     keep_sram();
-    Uint64 t0 = SDL_GetPerformanceCounter();
+    double t0 = sv_ms_now();
     bool reached = music_to_title();
-    double ms = (double)(SDL_GetPerformanceCounter() - t0) * 1000.0 / (double)SDL_GetPerformanceFrequency();
+    double ms = sv_ms_since(t0);
     std::printf("title reached in %.0f ms: %s; the title theme is song %02X\n", ms, reached ? "yes" : "NO",
                 (unsigned)(int)title_song);
     if (reached) {

@@ -14,10 +14,12 @@
 #include <cstring>
 
 #include "controls.h"
+#include "main_thread.h"
 #include "option_registry.h"
 #include "options.h"
 #include "outfit.h"
 #include "settings.h"
+#include "sv_assert.h"
 #include "ui_internal.h"
 
 void (*menu_sound)(int kind);
@@ -188,6 +190,7 @@ static void prepare_backdrop(int dst_x, int dst_y, int dst_w, int dst_h)
 void menu_open(const uint32_t* pixels, int width, int height, int pitch, int dst_x, int dst_y, int dst_w,
                int dst_h, int canvas_w, int canvas_h, float mouse_scale)
 {
+    SV_ASSERT(main_thread_current());
     if (!menu.open_) {
         menu.tab_from = menu.tab = menu.selected = 0;
         menu.confirm_pending = false;

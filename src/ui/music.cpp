@@ -23,6 +23,7 @@
 #include "rom.h"
 #include "settings.h"
 #include "sound.h"
+#include "sv_util.h"
 #include "vdp.h"
 #include "widescreen.h"
 
@@ -127,12 +128,7 @@ int music_first_song(int ost_track, int title)
 
 int shuffle_pick(int song)
 {
-    uint32_t x = (uint32_t)SDL_GetPerformanceCounter();
-    x ^= x >> 16;
-    x *= 0x7FEB352Du;
-    x ^= x >> 15;
-    x *= 0x846CA68Bu;
-    x ^= x >> 16;
+    uint32_t x = sv_hash32((uint32_t)SDL_GetPerformanceCounter());
     int r = (int)(x % (OST_SONGS - 1));
     return r >= song ? r + 1 : r;
 }

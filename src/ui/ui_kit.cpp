@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "main_thread.h"
+#include "sv_assert.h"
 #include "ui_internal.h"
 #include "ui_math.h"
 
@@ -30,6 +32,7 @@ static void text_cache_flush()
 
 bool ui_begin(int width, int height)
 {
+    SV_ASSERT(main_thread_current());
     float s = width / 1280.0f;
     float sy = height / 720.0f;
     if (std::isnan(s) || sy < s) s = sy;

@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 
+#include "sv_util.h"
+
 /* v clamped to lo..hi; a NaN gives lo. */
 static inline float ui_clamp(float v, float lo, float hi)
 {
@@ -49,12 +51,7 @@ static inline uint32_t ui_pack(float r, float g, float b)
 /* lowbias32 of n, low 24 bits, times 2^-24: 0 <= v < 1. */
 static inline float hash01(uint32_t n)
 {
-    n ^= n >> 16;
-    n *= 0x7FEB352Du;
-    n ^= n >> 15;
-    n *= 0x846CA68Bu;
-    n ^= n >> 16;
-    return static_cast<float>(n & 0xFFFFFFu) * (1.0f / 16777216.0f);
+    return static_cast<float>(sv_hash32(n) & 0xFFFFFFu) * (1.0f / 16777216.0f);
 }
 
 /* The shorter hash of the star and ember loops. */

@@ -13,6 +13,7 @@
 #include "machine.h"
 #include "machine_test_util.h"
 #include "motion.h"
+#include "sv_util.h"
 #include "vdp.h"
 
 #include <gtest/gtest.h>
@@ -189,15 +190,6 @@ TEST(Water, MapsAreTheSameOnEveryPoolAndDistancesAreToTheNearestShore)
 
 /* The effect written out plainly, for a pixel without sprites near. */
 int8_t lut[256];
-uint32_t mixed(uint32_t h)
-{
-    h ^= h >> 16;
-    h *= 0x7FEB352D;
-    h ^= h >> 15;
-    h *= 0x846CA68B;
-    h ^= h >> 16;
-    return h;
-}
 
 uint32_t plain_water(uint32_t dry, int p, int q, int e, bool centre, double time)
 {
@@ -213,10 +205,10 @@ uint32_t plain_water(uint32_t dry, int p, int q, int e, bool centre, double time
     int sparkle = 0;
     if (wave >= 97) {
         uint32_t h = (uint32_t)((p + w / 6) >> 2) * 0x85EBCA77u ^ (uint32_t)(q >> 1) * 0xC2B2AE3Du;
-        if (mixed(h) % 32 == 0) sparkle = 3 * wave - 288;
+        if (sv_hash32(h) % 32 == 0) sparkle = 3 * wave - 288;
     }
     int glint = 0;
-    uint32_t h = mixed((uint32_t)(p & 1023) * 73856093u ^ (uint32_t)(q & 1023) * 19349663u);
+    uint32_t h = sv_hash32((uint32_t)(p & 1023) * 73856093u ^ (uint32_t)(q & 1023) * 19349663u);
     if (h % 64 == 0) {
         int g = lut[((int)(time * ((((h >> 8) ^ (h >> 24)) & 31) + 40)) + (int)(h >> 16)) & 255];
         if (g > 90) glint = 6 * g - 540;
