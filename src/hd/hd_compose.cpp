@@ -518,13 +518,12 @@ uint32_t hd_color_rgb(uint16_t color)
     return vdp_color_rgb_in(colors, color);
 }
 
-/* The capture holds what the VDP can produce (a preview file's record is
-** brought there when it is read): the sizes every band indexes by. */
-[[maybe_unused]] static bool capture_in_range(const hd_source_frame &f)
+/* The capture's sprite records hold what the VDP can produce (a preview
+** file's record is brought there when it is read): the sizes the sprite
+** layer indexes by. The picture's own size is checked as it is composed. */
+[[maybe_unused]] static bool sprites_in_range(const hd_source_frame &f)
 {
-    if (f.width < 0 || f.width > HD_COLS || f.height < 0 || f.height > HD_ROWS || f.extra < 0 ||
-        (f.extra > 0 && 2 * f.extra >= f.width) || f.sprite_count < 0 || f.sprite_count > HD_SPRITES)
-        return false;
+    if (f.sprite_count < 0 || f.sprite_count > HD_SPRITES) return false;
     for (const hd_sprite_image &s : f.sprite)
         if (s.width < 0 || s.width > 32 || s.height < 0 || s.height > 32 || s.order < 0 || s.order >= HD_SPRITES)
             return false;
@@ -534,11 +533,11 @@ uint32_t hd_color_rgb(uint16_t color)
 bool hd_compose(int scale)
 {
     SV_ASSERT(main_thread_current());
-    SV_ASSERT(capture_in_range(hd_frame));
     scale = hd_clamp_scale(scale);
     /* The colour table is read by every band; it changes only here, before they start. */
     hd_colors_ready();
     if (!ensure(scale)) return false;
+    SV_ASSERT(sprites_in_range(hd_frame));
     sprite_back = hd_cam_dx = hd_cam_dy = 0;
     hd_ms[1] = hd_ms[2] = hd_ms[4] = 0;
     if (scale_and_compose_still(scale)) return true;
