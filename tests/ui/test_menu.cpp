@@ -87,6 +87,13 @@ struct Menu : ::testing::Test {
         menu_sound = nullptr;
         menu.open_ = false;
         menu.closing_at = -1;
+        // The clock starts again in the next test: no pointer over the rows
+        // and no change or opening stamped in its future.
+        menu.mouse_x = menu.mouse_y = 0;
+        menu.mouse_t = -1.0;
+        menu.changed_row = -1;
+        menu.changed_at = menu.tab_at = menu.selected_at = menu.opened_at = -10.0;
+        controls = controls_state{};
         menu_is_open();
         slot_init("");
         settings = initial;
