@@ -21,6 +21,7 @@
 #include "rom.h"
 #include "settings.h"
 #include "sound.h"
+#include "user_file.h"
 #include "vdp.h"
 #include "widescreen.h"
 
@@ -77,7 +78,7 @@ static bool version_path(char *out, size_t size, const char *name)
 {
     char own[1100];
     game_file_name(own, sizeof own, name);
-    return std::snprintf(out, size, "%s%s", base_dir, own) < (int)size;
+    return user_file_path(out, size, base_dir, own);
 }
 
 /* Battery RAM to the current version's save.srm, replaced whole. The

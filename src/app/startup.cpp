@@ -31,6 +31,7 @@
 #include "gpu_fx.h"
 #include "light.h"
 #include "ui_kit.h"
+#include "user_file.h"
 #include "window_run.h"
 #include "launcher.h"
 
@@ -103,7 +104,7 @@ int SDL_main(int argc, char **argv)
         if (!fits) return 1;
     }
     char settings_path[1100];
-    std::snprintf(settings_path, sizeof settings_path, "%ssettings.ini", base_dir);
+    user_file_path(settings_path, sizeof settings_path, base_dir, "settings.ini");
     slot_init(base_dir);
     bring_over_old_build(base_dir);
     settings_load(settings_path);

@@ -15,6 +15,7 @@
 #include "io.h"
 #include "m68k.h"
 #include "machine.h"
+#include "user_file.h"
 #include "vdp.h"
 
 #include <cstddef>
@@ -232,7 +233,7 @@ int save_coverage(const char *base)
     char name[1100];
     game_file_name(name, sizeof name, "coverage.bin");
     char path[1100];
-    if (std::snprintf(path, sizeof path, "%s%s", base ? base : "", name) >= (int)sizeof path) return 0;
+    if (!user_file_path(path, sizeof path, base, name)) return 0;
     if (FILE *f = file_open_read(path, nullptr)) {
         static uint8_t old[RECOMP_BITMAP + 1];
         size_t got = std::fread(old, 1, sizeof old, f);
@@ -241,9 +242,7 @@ int save_coverage(const char *base)
         if (got == RECOMP_BITMAP)
             for (size_t i = 0; i < RECOMP_BITMAP; i++) instr_coverage[i] |= old[i];
     }
-    if (file_replace_bytes(path, instr_coverage, sizeof instr_coverage, nullptr, 0)) return 1;
-    std::fprintf(stderr, "could not write %s\n", path);
-    return 0;
+    return user_file_write_bytes(path, instr_coverage, sizeof instr_coverage, nullptr, 0) ? 1 : 0;
 }
 
 /* A long of 68000 memory as native routines address it. */

@@ -16,6 +16,7 @@
 #include "outfit_settings.h"
 #include "rom.h"
 #include "rom_search.h"
+#include "user_file.h"
 #include "vdp.h"
 
 #include <cerrno>
@@ -390,11 +391,7 @@ bool settings_save(const char *path)
         write_keys(f);
         return true;
     };
-    if (!file_replace(path, fill, nullptr, true)) {
-        std::fprintf(stderr, "settings: cannot write %s\n", path);
-        return false;
-    }
-    return true;
+    return user_file_write(path, fill, nullptr, true);
 }
 
 bool settings_set_base(const char *folder)

@@ -18,6 +18,7 @@
 
 #include "rom.h"
 #include "savestate.h"
+#include "user_file.h"
 
 enum { SLOT_DIR_SIZE = 1100, SLOT_PATH_SIZE = 1200, THUMB_MAX_W = 256, THUMB_MAX_H = 128 };
 
@@ -64,9 +65,7 @@ static bool slot_path(char *out, int slot, const char *kind)
 static bool write_replacing(const char *path, const uint8_t *head, size_t head_n,
                             const uint8_t *body, size_t body_n)
 {
-    bool ok = file_replace_bytes(path, head, head_n, body, body_n);
-    if (!ok) std::fprintf(stderr, "Could not write %s\n", path);
-    return ok;
+    return user_file_write_bytes(path, head, head_n, body, body_n);
 }
 
 /* A new state never stands beside the thumbnail of an older one: when no
@@ -96,7 +95,7 @@ static void write_thumbnail(const char *path, const uint32_t *pixels, int width,
     size_t count = (size_t)w * (size_t)h;
     uint8_t *body = count ? static_cast<uint8_t *>(std::malloc(count * 4)) : nullptr;
     if (count && !body) {
-        std::fprintf(stderr, "Could not write %s\n", path);
+        std::fprintf(stderr, "could not write %s\n", path);
         drop_thumbnail(path);
         return;
     }

@@ -16,6 +16,7 @@
 #include "file_io.h"
 #include "game_ram.h"
 #include "ui_internal.h"
+#include "user_file.h"
 #include "vdp.h"
 
 automap_state automap = {{}, 0, -1, 0, 0, -1.0f, -1.0f};
@@ -242,10 +243,7 @@ static bool write_areas(FILE* f, void*)
 bool automap_save(const char* dir)
 {
     char path[1200];
-    std::snprintf(path, sizeof path, "%sautomap.bin", dir ? dir : "");
-    if (file_replace(path, write_areas, nullptr, false)) return true;
-    std::fprintf(stderr, "could not write %s\n", path);
-    return false;
+    return user_file_path(path, sizeof path, dir, "automap.bin") && user_file_write(path, write_areas, nullptr, false);
 }
 
 /* One record's pixels, read whole into a new picture; null on a short

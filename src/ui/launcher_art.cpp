@@ -12,6 +12,7 @@
 #include "machine.h"
 #include "rom.h"
 #include "settings.h"
+#include "user_file.h"
 #include "vdp.h"
 #include "widescreen.h"
 
@@ -66,8 +67,7 @@ bool art_cache_path(const char *base, char *out, size_t size)
 {
     char name[64];
     game_file_name(name, sizeof name, "launcher_art.cache");
-    int n = std::snprintf(out, size, "%s%s", base, name);
-    return n >= 0 && (size_t)n < size;
+    return user_file_path(out, size, base, name);
 }
 
 /* ---- cache file ---- */
@@ -159,7 +159,7 @@ static bool fill_cache(FILE *f, void *context)
 bool art_cache_write(const char *path, const art_image *arm, const art_image *lg)
 {
     cache_pair c{arm, lg};
-    return file_replace(path, fill_cache, &c, false);
+    return user_file_write(path, fill_cache, &c, false);
 }
 
 /* ---- picture rules ---- */
@@ -374,7 +374,7 @@ void art_prepare(void)
     capture();
     bool us = std::strcmp(game->id, "us") == 0;
     if (armlet.width > 0 && (!us || logo.width > 0)) {
-        if (!art_cache_write(path, &armlet, &logo)) std::fprintf(stderr, "could not write %s\n", path);
+        art_cache_write(path, &armlet, &logo);
     } else if (failed_count < ART_FAILED_MAX) {
         std::snprintf(failed_paths[failed_count++], sizeof failed_paths[0], "%s", settings.rom_path);
     }

@@ -15,6 +15,7 @@
 #include "rom.h"
 #include "settings.h"
 #include "sound.h"
+#include "user_file.h"
 
 #include <cmath>
 #include <cstdio>
@@ -98,10 +99,7 @@ bool launcher_make_menu_sounds(const char *path)
     std::memcpy(sram, bus.sram, sizeof sram);
     uint8_t dirty = bus.sram_dirty;
     bool ok = music_to_title();
-    if (ok && !file_replace(path, record, nullptr, false)) {
-        std::fprintf(stderr, "could not write %s\n", path);
-        ok = false;
-    }
+    if (ok && !user_file_write(path, record, nullptr, false)) ok = false;
     std::memcpy(bus.sram, sram, sizeof sram);
     bus.sram_dirty = dirty;
     sound_out_rate = rate;

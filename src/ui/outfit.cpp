@@ -10,6 +10,7 @@
 #include "file_io.h"
 #include "settings.h"
 #include "ui_kit.h"
+#include "user_file.h"
 #include "vdp.h"
 
 #include <cmath>
@@ -384,8 +385,7 @@ void outfit_preview_save(const char *dir)
         out[12 + 16384 + 2 * i + 1] = (uint8_t)(vdp_player_cram[i] >> 8);
     }
     char path[1100];
-    std::snprintf(path, sizeof path, "%splayer_preview.cache", dir ? dir : "");
-    if (!file_replace_bytes(path, out, sizeof out, nullptr, 0)) std::fprintf(stderr, "could not write %s\n", path);
+    if (user_file_path(path, sizeof path, dir, "player_preview.cache")) user_file_write_bytes(path, out, sizeof out, nullptr, 0);
 }
 
 bool outfit_preview_load(const char *dir)

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "file_io.h"
+#include "user_file.h"
 
 play_totals total;
 double session_s;
@@ -123,10 +124,7 @@ static bool write_stats(FILE* f, void*)
 bool combat_stats_save(const char* base)
 {
     char path[1200];
-    std::snprintf(path, sizeof path, "%sstats.ini", base ? base : "");
-    if (file_replace(path, write_stats, nullptr, true)) return true;
-    std::fprintf(stderr, "could not write %s\n", path);
-    return false;
+    return user_file_path(path, sizeof path, base, "stats.ini") && user_file_write(path, write_stats, nullptr, true);
 }
 
 void stats_time_text(double seconds, char* out, size_t size)

@@ -18,6 +18,7 @@
 #include "settings.h"
 #include "texpack.h"
 #include "ui_kit.h"
+#include "user_file.h"
 #include "vdp.h"
 
 #include <cmath>
@@ -237,9 +238,9 @@ bool preview_ready(void)
     return hd_frame.width > 0 && hd_frame.height > 0;
 }
 
-void preview_file(char *out, size_t size, const char *dir)
+bool preview_file(char *out, size_t size, const char *dir)
 {
-    std::snprintf(out, size, "%spreview_frame.cache", dir ? dir : "");
+    return user_file_path(out, size, dir, "preview_frame.cache");
 }
 
 bool preview_save(const char *dir)
@@ -250,14 +251,14 @@ bool preview_save(const char *dir)
     for (int i = 0; i < 4; i++) head[4 + i] = (uint8_t)(RECORD_SIZE >> (8 * i));
     std::memcpy(head + 8, &where, sizeof where);
     char path[1100];
-    preview_file(path, sizeof path, dir);
-    return file_replace_bytes(path, head, sizeof head, &hd_frame, sizeof hd_frame);
+    /* Its callers say what failed: a headless run says it could not save. */
+    return preview_file(path, sizeof path, dir) && file_replace_bytes(path, head, sizeof head, &hd_frame, sizeof hd_frame);
 }
 
 bool preview_load(const char *dir)
 {
     char path[1100];
-    preview_file(path, sizeof path, dir);
+    if (!preview_file(path, sizeof path, dir)) return false;
     FILE *probe = file_open_read(path, nullptr);
     if (!probe) return false;
     std::fclose(probe);

@@ -48,8 +48,9 @@ void preview_set_world(int in_game, float cam_x, float cam_y, float focus_x, flo
 ** holds a frame; nothing otherwise. False when the write failed (the old
 ** file then stays). */
 bool preview_save(const char *dir);
-/* The preview frame file's path in dir (empty prefix for null). */
-void preview_file(char *out, size_t size, const char *dir);
+/* The preview frame file's path in dir (empty prefix for null); false when
+** it does not fit. */
+bool preview_file(char *out, size_t size, const char *dir);
 /* Reads <dir>preview_frame.cache into `where` and hd_frame, every field
 ** that sizes or indexes anything brought into the VDP's ranges. A missing
 ** file returns false and changes nothing; a damaged one returns false and

@@ -282,7 +282,7 @@ TEST_F(Slots, AThumbnailThatCannotBeWrittenIsReportedAndTheOldOneGoes)
     ::testing::internal::CaptureStderr();
     EXPECT_TRUE(slot_save(2, px, 8, 8, 8));
     std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "Could not write " + thumb + "\n");
+    EXPECT_EQ(err, "could not write " + thumb + "\n");
     EXPECT_EQ(read_file(base + "states/slot2.state"), machine());
     EXPECT_FALSE(file_exists(thumb));  // no older picture beside the new state
     slot_info info;
