@@ -314,7 +314,7 @@ static const option_row option_table[] = {
     {"--launcher-music-check", 1, 0, RUN(apply_settings(); return launcher_music_check(cli_number(a[0])))},
     {"--ost-check", 1, 0, RUN(apply_settings(); return launcher_ost_check(cli_number(a[0])))},
     {"--png-check", 1, 0, RUN(return png_check(a[0]))},
-    {"--randomizer-check", 0, 0, RUN(return randomizer_check())},
+    {"--randomizer-check", 0, 0, RUN(return cheats_randomizer_check())},
     {"--input-check", 1, 0, RUN(return input_check(a[0]))},
 };
 

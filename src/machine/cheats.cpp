@@ -185,7 +185,7 @@ uint16_t random_drop_swap(uint16_t item, uint32_t salt)
     return (uint16_t)((item & 0x00FF) | (group[h % size] << 8));
 }
 
-int randomizer_check(void)
+int cheats_randomizer_check(void)
 {
     static const uint32_t salts[3] = {0, 0x1234567, 0x2468ACE};
     settings.randomizer_seed = 1234;

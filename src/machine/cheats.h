@@ -41,6 +41,6 @@ void cheats_frame(void);
 uint16_t random_drop_swap(uint16_t item, uint32_t salt);
 /* The randomizer table of seed 1234 in both modes, printed to stdout;
 ** the exit code (0). */
-int randomizer_check(void);
+int cheats_randomizer_check(void);
 
 #endif

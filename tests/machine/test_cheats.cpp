@@ -286,7 +286,7 @@ TEST_F(Cheats, RandomizerCheckMatchesTheDescription)
         }
     }
     testing::internal::CaptureStdout();
-    EXPECT_EQ(randomizer_check(), 0);
+    EXPECT_EQ(cheats_randomizer_check(), 0);
     std::string got = testing::internal::GetCapturedStdout();
     EXPECT_EQ(got, want);
     EXPECT_EQ(patch_random, 0);
