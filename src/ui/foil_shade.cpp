@@ -57,7 +57,7 @@ inline float smooth(float e)
 
 }  // namespace
 
-void shade_span_c(const shade_job* jp, const shade_row* rw, int row, int col, int n, float* R, float* Gc, float* Bc)
+void foil_shade_span_c(const shade_job* jp, const shade_row* rw, int row, int col, int n, float* R, float* Gc, float* Bc)
 {
     const shade_job& j = *jp;
     const foil_surf& l = *j.l;
@@ -145,7 +145,7 @@ void shade_span_c(const shade_job* jp, const shade_row* rw, int row, int col, in
     }
 }
 
-void store_span_c(uint32_t* out, const uint8_t* mask, const float* r, const float* g, const float* b, int n)
+void foil_store_span_c(uint32_t* out, const uint8_t* mask, const float* r, const float* g, const float* b, int n)
 {
     for (int i = 0; i < n; i++) {
         const uint8_t mk = mask[i];
@@ -260,14 +260,14 @@ static void shade_rows(void* data, int first, int end)
         for (int c = col_lo; c < col_hi; c += FOIL_SPAN) {
             const int n = col_hi - c < FOIL_SPAN ? col_hi - c : FOIL_SPAN;
             if (j.simd)
-                shade_span_avx2(&j, &rw, row, c, n, R, G, B);
+                foil_shade_span_avx2(&j, &rw, row, c, n, R, G, B);
             else
-                shade_span_c(&j, &rw, row, c, n, R, G, B);
+                foil_shade_span_c(&j, &rw, row, c, n, R, G, B);
             sparkle_span(j, row, c, n, R, G, B);
             if (j.simd)
-                store_span_avx2(out + c, mask + c, R, G, B, n);
+                foil_store_span_avx2(out + c, mask + c, R, G, B, n);
             else
-                store_span_c(out + c, mask + c, R, G, B, n);
+                foil_store_span_c(out + c, mask + c, R, G, B, n);
         }
     }
 }

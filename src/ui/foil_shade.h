@@ -42,14 +42,14 @@ struct shade_row {
 
 /* Colours before sparkles of the n (<= FOIL_SPAN) layer pixels of `row`
 ** from column col, into r, g, b. */
-void shade_span_c(const shade_job* j, const shade_row* rw, int row, int col, int n, float* r, float* g, float* b);
-void shade_span_avx2(const shade_job* j, const shade_row* rw, int row, int col, int n, float* r, float* g,
+void foil_shade_span_c(const shade_job* j, const shade_row* rw, int row, int col, int n, float* r, float* g, float* b);
+void foil_shade_span_avx2(const shade_job* j, const shade_row* rw, int row, int col, int n, float* r, float* g,
                      float* b);
 
 /* Stores the colours by the plate coverage: as they are at 255, blended
 ** below, nothing at 0. */
-void store_span_c(uint32_t* out, const uint8_t* mask, const float* r, const float* g, const float* b, int n);
-void store_span_avx2(uint32_t* out, const uint8_t* mask, const float* r, const float* g, const float* b, int n);
+void foil_store_span_c(uint32_t* out, const uint8_t* mask, const float* r, const float* g, const float* b, int n);
+void foil_store_span_avx2(uint32_t* out, const uint8_t* mask, const float* r, const float* g, const float* b, int n);
 
 /* Which span loops foil_draw uses: -1 not chosen yet (SDL_HasAVX2 decides
 ** on the next draw), 0 plain, 1 AVX2. Tests set it to compare the two. */

@@ -102,7 +102,7 @@ inline __m256i pack(__m256 r, __m256 g, __m256 b)
 
 }  // namespace
 
-void shade_span_avx2(const shade_job* jp, const shade_row* rw, int row, int col, int n, float* R, float* Gc,
+void foil_shade_span_avx2(const shade_job* jp, const shade_row* rw, int row, int col, int n, float* R, float* Gc,
                      float* Bc)
 {
     const shade_job& j = *jp;
@@ -214,10 +214,10 @@ void shade_span_avx2(const shade_job* jp, const shade_row* rw, int row, int col,
         _mm256_storeu_ps(Gc + i, gr);
         _mm256_storeu_ps(Bc + i, b);
     }
-    if (i < n) shade_span_c(jp, rw, row, col + i, n - i, R + i, Gc + i, Bc + i);
+    if (i < n) foil_shade_span_c(jp, rw, row, col + i, n - i, R + i, Gc + i, Bc + i);
 }
 
-void store_span_avx2(uint32_t* out, const uint8_t* mask, const float* r, const float* g, const float* b, int n)
+void foil_store_span_avx2(uint32_t* out, const uint8_t* mask, const float* r, const float* g, const float* b, int n)
 {
     const __m256 k = set(255.0f);
     int i = 0;
@@ -242,5 +242,5 @@ void store_span_avx2(uint32_t* out, const uint8_t* mask, const float* r, const f
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), res);
     }
-    if (i < n) store_span_c(out + i, mask + i, r + i, g + i, b + i, n - i);
+    if (i < n) foil_store_span_c(out + i, mask + i, r + i, g + i, b + i, n - i);
 }
