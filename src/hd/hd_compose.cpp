@@ -212,7 +212,7 @@ void mark_captured_sprites(int scale)
     if (m.layer == hd_buf.scaled[2] && m.serial == hd_serial && m.scale == scale && m.w == hd_frame.width &&
         m.h == hd_frame.height)
         return;
-    sprite_marks_clear(&m, hd_buf.scaled[2], scale);
+    hd_sprite_marks_clear(&m, hd_buf.scaled[2], scale);
     const int w = m.w, h = m.h;
     static uint8_t across[240 * 480];
     for (int y = 0; y < h; y++) {
@@ -228,13 +228,13 @@ void mark_captured_sprites(int scale)
             uint8_t *to = m.blocks + (size_t)y * w;
             for (int x = 0; x < w; x++) to[x] |= from[x];
         }
-    sprite_marks_done(&m);
+    hd_sprite_marks_done(&m);
     m.serial = hd_serial;
 }
 
 } // namespace
 
-void sprite_marks_clear(sprite_marks *m, const uint32_t *layer, int scale)
+void hd_sprite_marks_clear(sprite_marks *m, const uint32_t *layer, int scale)
 {
     m->layer = layer;
     m->serial = -1;
@@ -244,7 +244,7 @@ void sprite_marks_clear(sprite_marks *m, const uint32_t *layer, int scale)
     std::memset(m->blocks, 0, (size_t)m->w * m->h);
 }
 
-void sprite_marks_rect(sprite_marks *m, int x0, int y0, int x1, int y1)
+void hd_sprite_marks_rect(sprite_marks *m, int x0, int y0, int x1, int y1)
 {
     const int s = m->scale;
     int bx0 = sv_clamp(x0 / s, 0, m->w), bx1 = sv_clamp((x1 + s - 1) / s, 0, m->w);
@@ -252,7 +252,7 @@ void sprite_marks_rect(sprite_marks *m, int x0, int y0, int x1, int y1)
     for (int y = by0; y < by1; y++) std::memset(m->blocks + (size_t)y * m->w + bx0, 1, (size_t)std::max(0, bx1 - bx0));
 }
 
-void sprite_marks_done(sprite_marks *m)
+void hd_sprite_marks_done(sprite_marks *m)
 {
     const int s = m->scale;
     m->sum[0] = 0;

@@ -124,11 +124,11 @@ struct sprite_marks {
 };
 extern sprite_marks hd_sprite_marks;
 /* Empty marks for `layer` at scale over the capture's size. */
-void sprite_marks_clear(sprite_marks *m, const uint32_t *layer, int scale);
+void hd_sprite_marks_clear(sprite_marks *m, const uint32_t *layer, int scale);
 /* Marks the blocks under the HD rectangle x0..x1-1, y0..y1-1. */
-void sprite_marks_rect(sprite_marks *m, int x0, int y0, int x1, int y1);
+void hd_sprite_marks_rect(sprite_marks *m, int x0, int y0, int x1, int y1);
 /* Counts the rows once the blocks are marked. */
-void sprite_marks_done(sprite_marks *m);
+void hd_sprite_marks_done(sprite_marks *m);
 /* True when an HD row in first .. end - 1 (clipped) may hold a word. */
 inline bool sprite_rows_any(const sprite_marks *m, int first, int end)
 {

@@ -269,12 +269,12 @@ void place_sprites(int s, float back, bool texels)
         if (tex_layer) pasted_texels.rects[pasted_texels.count++] = r;
     }
     /* Where the compose and the water may skip the sprite layer. */
-    sprite_marks_clear(&hd_sprite_marks, layer, s);
+    hd_sprite_marks_clear(&hd_sprite_marks, layer, s);
     for (int k = 0; k < pasted_words.count; k++) {
         const paste_rect &r = pasted_words.rects[k];
-        sprite_marks_rect(&hd_sprite_marks, r.x0, r.y0, r.x1, r.y1);
+        hd_sprite_marks_rect(&hd_sprite_marks, r.x0, r.y0, r.x1, r.y1);
     }
-    sprite_marks_done(&hd_sprite_marks);
+    hd_sprite_marks_done(&hd_sprite_marks);
 }
 
 /* Per-line offsets of both planes back toward the earlier scroll state,
