@@ -212,7 +212,7 @@ bool dithered(const dither_guard *g, int x, int y)
     return dithered_at(g, sx, sy);
 }
 
-void dither_map(const dither_guard *g, uint8_t *map, int first_row, int end_row)
+void scale_dither_map(const dither_guard *g, uint8_t *map, int first_row, int end_row)
 {
     for (int y = first_row; y < end_row; y++)
         for (int x = 0; x < g->width; x++) map[(size_t)y * g->width + x] = dithered_at(g, x, y);
@@ -484,7 +484,7 @@ void scale_stage_rows(const scale_stage *stage, int layer, int y0, int y1)
     case SCALE_STAGE_2X: scale2x_rows(src, st.stride, st.w, st.h, dst, y0, y1, &g); break;
     case SCALE_STAGE_3X: scale3x_rows(src, st.stride, st.w, st.h, dst, y0, y1, &g); break;
     case SCALE_STAGE_SHARP: sharp_rows(src, st.stride, st.w, st.s, dst, y0, y1); break;
-    case SCALE_STAGE_GUARD: dither_map(&g, st.maps[layer], y0, y1); break;
+    case SCALE_STAGE_GUARD: scale_dither_map(&g, st.maps[layer], y0, y1); break;
     default: xbr_rows(src, st.stride, st.w, st.h, st.s, dst, y0, y1, &g); break;
     }
 }

@@ -19,7 +19,7 @@ enum { HD_SCALER_EDGE = 0, HD_SCALER_SMOOTH = 1, HD_SCALER_SHARP = 2 };
 
 /* The 1x image a pass maps its coordinates back to: source position
 ** (x / factor, y / factor). map, when given, holds the guard's answer for
-** every 1x pixel (width bytes a row), made by dither_map. */
+** every 1x pixel (width bytes a row), made by scale_dither_map. */
 struct dither_guard {
     const uint32_t *src;
     int stride, width, height;
@@ -28,7 +28,7 @@ struct dither_guard {
 };
 
 /* The guard's answers for 1x rows first_row .. end_row - 1 into map. */
-void dither_map(const dither_guard *guard, uint8_t *map, int first_row, int end_row);
+void scale_dither_map(const dither_guard *guard, uint8_t *map, int first_row, int end_row);
 
 /* True when the 1x pixel under (x, y) is part of a 1-pixel checkerboard or
 ** stripe. A null guard never holds. */
