@@ -63,7 +63,7 @@ float light_source(float r, float g, float b)
     return (r - 0.72f) / 0.28f * 0.7f;
 }
 
-float elemental_weight(float r, float g, float b)
+float light_elemental_weight(float r, float g, float b)
 {
     float v = std::max(std::max(r, g), b), m = std::min(std::min(r, g), b);
     if (!(v > 0.0f)) return 0.0f;
@@ -153,7 +153,7 @@ static void sprite_light(const hd_source_frame *f, int fw, int fh)
                 }
                 float r, g, b;
                 channels((uint16_t)px, &r, &g, &b);
-                float v = elemental_weight(r, g, b);
+                float v = light_elemental_weight(r, g, b);
                 if (v > 0.0f) {
                     add_light(x, y, r, g, b, v);
                     keep[y][x] = 1;

@@ -45,7 +45,7 @@ float light_source(float r, float g, float b);
 /* The light weight 0..1 of one pixel of a spirit sprite: 0 unless the
 ** colour is both bright and saturated (each factor clamped at 0; black
 ** gives 0). */
-float elemental_weight(float r, float g, float b);
+float light_elemental_weight(float r, float g, float b);
 
 /* Blurs a grid of cells_w x cells_h cells of 3 floats (rows 121 cells
 ** apart) in place: a row pass then a column pass of radius r, twice. */

@@ -163,7 +163,7 @@ TEST_F(Light, SpiritWeightNeedsBrightAndSaturatedColour)
         {1.0f, 0.0f, 0.2f, 1.0f},  /* clamped at 1 */
         {0.8f, 0.4f, 0.4f, 0.25f / 0.45f * (0.15f / 0.45f)},
     };
-    for (auto c : cases) EXPECT_NEAR(elemental_weight(c.r, c.g, c.b), c.weight, 1e-5f) << c.r << c.g << c.b;
+    for (auto c : cases) EXPECT_NEAR(light_elemental_weight(c.r, c.g, c.b), c.weight, 1e-5f) << c.r << c.g << c.b;
 }
 
 TEST_F(Light, ABrightSceneWithoutSourcesStaysAsItIs)
