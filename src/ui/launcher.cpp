@@ -59,7 +59,7 @@ static constexpr own_row<launcher_row> own_rows[] = {
 static constexpr auto rows_table = build_screen_rows<launcher_row, LAUNCHER_TABS, LAUNCHER_ROWS>(
     SCREEN_LAUNCHER, own_rows, [](const option_row &r) { return launcher_row{ROW_SETTING, r.label, r.id, r.hint}; });
 const launcher_row (&tab_rows)[LAUNCHER_TABS][LAUNCHER_ROWS] = rows_table.rows;
-const int (&tab_row_count)[LAUNCHER_TABS] = rows_table.count;
+const int (&launcher_tab_row_count)[LAUNCHER_TABS] = rows_table.count;
 static const char *const tab_names[LAUNCHER_TABS] = {"DISPLAY", "EFFECTS", "GAME", "MUSIC", "CHEATS", "SPEED"};
 
 static const ui_rgb ink = ui_rgb8(232, 228, 218), gold = ui_rgb8(243, 221, 164), gold_dark = ui_rgb8(217, 181, 103),
@@ -74,7 +74,7 @@ static void sound(int word)
 
 static int rows_now(void)
 {
-    return tab_row_count[ui.tab];
+    return launcher_tab_row_count[ui.tab];
 }
 
 void launcher_refresh_status(void)
@@ -150,7 +150,7 @@ static void set_music_on(void)
     settings_shared_set(settings.launcher_music, (uint8_t)1);
 }
 
-void switch_tab(int tab)
+void launcher_switch_tab(int tab)
 {
     if (tab == ui.tab) return;
     ui.tab_from = ui.tab;
@@ -813,13 +813,13 @@ static void navigate(tab_nav nav)
     case NAV_ACTIVATE: launcher_activate(0); break;
     case NAV_BACK: launcher_result = 0; break;
     case NAV_LEFT:
-        if (ui.focus == -1) switch_tab(settings_cycle(ui.tab, LAUNCHER_TABS, -1)); else launcher_activate(-1);
+        if (ui.focus == -1) launcher_switch_tab(settings_cycle(ui.tab, LAUNCHER_TABS, -1)); else launcher_activate(-1);
         break;
     case NAV_RIGHT:
-        if (ui.focus == -1) switch_tab(settings_cycle(ui.tab, LAUNCHER_TABS, +1)); else launcher_activate(+1);
+        if (ui.focus == -1) launcher_switch_tab(settings_cycle(ui.tab, LAUNCHER_TABS, +1)); else launcher_activate(+1);
         break;
-    case NAV_PREV_TAB: switch_tab(settings_cycle(ui.tab, LAUNCHER_TABS, -1)); break;
-    case NAV_NEXT_TAB: switch_tab(settings_cycle(ui.tab, LAUNCHER_TABS, +1)); break;
+    case NAV_PREV_TAB: launcher_switch_tab(settings_cycle(ui.tab, LAUNCHER_TABS, -1)); break;
+    case NAV_NEXT_TAB: launcher_switch_tab(settings_cycle(ui.tab, LAUNCHER_TABS, +1)); break;
     case NAV_NONE: break;
     }
 }
@@ -868,7 +868,7 @@ static void handle_click(float x, float y, int button)
     if (button != SDL_BUTTON_LEFT) return;
     ui_hit area = ui_hit_at(x, y);
     if (hit >= HIT_TAB) {
-        switch_tab(hit - HIT_TAB);
+        launcher_switch_tab(hit - HIT_TAB);
         ui.focus = -1;
     } else if (hit == HIT_TRACK_BACK || hit == HIT_TRACK_NEXT) {
         music_track_step(hit == HIT_TRACK_BACK ? -1 : 1);

@@ -47,7 +47,7 @@ struct launcher_row {
 extern launcher_ui ui;
 /* The rows of each tab (its own and the option registry's) and their count. */
 extern const launcher_row (&tab_rows)[LAUNCHER_TABS][LAUNCHER_ROWS];
-extern const int (&tab_row_count)[LAUNCHER_TABS];
+extern const int (&launcher_tab_row_count)[LAUNCHER_TABS];
 extern char rom_status[64];
 extern char launcher_base[1024];
 
@@ -87,7 +87,7 @@ int hit_test(float x, float y);
 void move_selection(int dir);
 
 /* Switches to tab `tab` (nothing when it is current). */
-void switch_tab(int tab);
+void launcher_switch_tab(int tab);
 
 /* Advances the springs and fades by dt seconds. */
 void animate(float dt);

@@ -225,7 +225,7 @@ TEST(Launcher, FocusWrapsAndTabSwitchKeepsTheFocusOnARow)
     EXPECT_EQ(ui.focus, 0);
     ui.focus = 8;
     ui.now = 3;
-    switch_tab(3);
+    launcher_switch_tab(3);
     EXPECT_EQ(ui.tab, 3);
     EXPECT_EQ(ui.tab_from, 0);
     EXPECT_EQ(ui.focus, 4);
@@ -277,7 +277,7 @@ TEST(Launcher, TheCentreOfEveryDrawnTargetFindsIt)
                 count[h.kind]++;
             }
             EXPECT_EQ(count[UI_HIT_TAB], LAUNCHER_TABS);
-            EXPECT_EQ(count[UI_HIT_ROW], tab_row_count[tab]);
+            EXPECT_EQ(count[UI_HIT_ROW], launcher_tab_row_count[tab]);
             EXPECT_EQ(count[UI_HIT_BUTTON], tab == LAUNCHER_MUSIC_TAB ? 5 : 2) << "PLAY, QUIT and the player's";
             EXPECT_EQ(count[UI_HIT_SLIDER], tab == LAUNCHER_MUSIC_TAB ? 1 : 0);
         }
@@ -358,7 +358,7 @@ TEST(Launcher, EveryHintFitsItsBox)
     // its right edge; at every canvas width the launcher uses.
     std::vector<const char*> hints = {launcher_no_dialog_hint};
     for (int t = 0; t < LAUNCHER_TABS; t++)
-        for (int r = 0; r < tab_row_count[t]; r++) hints.push_back(tab_rows[t][r].hint);
+        for (int r = 0; r < launcher_tab_row_count[t]; r++) hints.push_back(tab_rows[t][r].hint);
     for (int width : {640, 1280, 1920})
         for (const char* hint : hints) {
             if (!hint) continue;
@@ -441,7 +441,7 @@ TEST(Launcher, SwitchesFollowTheirSettingsWhateverTheTextAdds)
     ui.tab = 5;
     ui.snap = 1;
     animate(0.0f);
-    for (int r = 0; r < tab_row_count[5]; r++) {
+    for (int r = 0; r < launcher_tab_row_count[5]; r++) {
         int option = tab_rows[5][r].option;
         if (option != OPT_GPU_EFFECTS && option != OPT_AVX2) continue;
         char v[96];
@@ -452,7 +452,7 @@ TEST(Launcher, SwitchesFollowTheirSettingsWhateverTheTextAdds)
     settings.gpu_effects = 0;
     ui.snap = 1;
     animate(0.0f);
-    for (int r = 0; r < tab_row_count[5]; r++) {
+    for (int r = 0; r < launcher_tab_row_count[5]; r++) {
         if (tab_rows[5][r].option != OPT_GPU_EFFECTS) continue;
         EXPECT_EQ(ui.row_on[r], 0.0f);
     }
