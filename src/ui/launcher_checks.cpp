@@ -96,7 +96,7 @@ int launcher_music_check(int seconds)
         ost_start();
         song_state s;
         int first = title_song;
-        song_open(&s, first > 0 ? first : 0, 1.0f, true);
+        music_song_open(&s, first > 0 ? first : 0, 1.0f, true);
         int shown = -1;
         for (int sec = 0; sec < seconds; sec++) {
             level_sum level{};

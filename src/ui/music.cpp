@@ -96,7 +96,7 @@ static double clampf(double v, double lo, double hi)
     return v < lo ? lo : v > hi ? hi : v;
 }
 
-void song_begin(song_state *s, int song)
+void music_song_begin(song_state *s, int song)
 {
     s->song = song;
     s->playing = 1;
@@ -109,7 +109,7 @@ void song_begin(song_state *s, int song)
     ost_command((uint16_t)(OST_SONG + song));
 }
 
-void song_open(song_state *s, int song, float gain, bool playing)
+void music_song_open(song_state *s, int song, float gain, bool playing)
 {
     *s = song_state{};
     s->song = song;
@@ -126,7 +126,7 @@ int music_first_song(int ost_track, int title)
     return title > 0 ? title : 0;
 }
 
-int shuffle_pick(int song)
+int music_shuffle_pick(int song)
 {
     uint32_t x = sv_hash32((uint32_t)SDL_GetPerformanceCounter());
     int r = (int)(x % (OST_SONGS - 1));
@@ -148,7 +148,7 @@ int player_frame(song_state *s)
         if (s->fade_left == 0) {
             s->gain = 0;
             if (s->after_fade >= 0) {
-                song_begin(s, s->after_fade);
+                music_song_begin(s, s->after_fade);
             } else {
                 ost_command(OST_STOP);
                 s->playing = 0;
@@ -187,11 +187,11 @@ int player_frame(song_state *s)
         bool ended = s->quiet_frames > 90 && f0 >= 180;
         int mode = settings_shared(settings.ost_mode);
         if (mode == 1) {
-            if (ended) song_begin(s, s->song);
+            if (ended) music_song_begin(s, s->song);
         } else if (ended || f0 >= 10799) {
-            int next = mode == 2 ? shuffle_pick(s->song) : settings_cycle(s->song, OST_SONGS, 1);
+            int next = mode == 2 ? music_shuffle_pick(s->song) : settings_cycle(s->song, OST_SONGS, 1);
             if (ended)
-                song_begin(s, next);
+                music_song_begin(s, next);
             else
                 fade(s, MUSIC_LONG_FADE, next);
         }
@@ -245,14 +245,14 @@ bool music_apply(song_state *s, const music_requests *r, bool *stopping)
     int target = r->track_request;
     if (r->track_step != 0) {
         if (r->track_step > 0 && settings_shared(settings.ost_mode) == 2)
-            target = shuffle_pick(s->song);
+            target = music_shuffle_pick(s->song);
         else
             target = settings_cycle(s->song, OST_SONGS, r->track_step);
     }
     if (target >= 0 && target < OST_SONGS)
-        song_begin(s, target);
+        music_song_begin(s, target);
     else if (r->play_toggle && !s->playing)
-        song_begin(s, s->song);
+        music_song_begin(s, s->song);
     if (r->stop_toggle && s->playing) fade(s, MUSIC_FADE, -1);
     return false;
 }
@@ -285,7 +285,7 @@ int music_run(void *unused)
     ost_start();
     song_state s;
     int first = music_first_song(settings_shared(settings.ost_track), title_song);
-    song_open(&s, first, 0.8f, settings_shared(settings.launcher_music) != 0);
+    music_song_open(&s, first, 0.8f, settings_shared(settings.launcher_music) != 0);
     Uint32 budget = (Uint32)(sound_out_rate > 0 ? sound_out_rate : 0) * 4 / 10;
     bool stopping = false;
     float levels[MUSIC_LEVELS];

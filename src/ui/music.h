@@ -89,14 +89,14 @@ int player_frame(song_state *s);
 
 /* A song state for `song` at `gain`, playing when `playing`; sends the
 ** driver its stop and song-start words when playing, else stop only. */
-void song_open(song_state *s, int song, float gain, bool playing);
+void music_song_open(song_state *s, int song, float gain, bool playing);
 /* (Re)starts song at the base gain: counters cleared, stop and start sent. */
-void song_begin(song_state *s, int song);
+void music_song_begin(song_state *s, int song);
 /* The thread's first song: ost_track when 0..33, else the title song when
 ** above 0, else 0. */
 int music_first_song(int ost_track, int title);
 /* A random song other than `song`, 0..33. */
-int shuffle_pick(int song);
+int music_shuffle_pick(int song);
 
 /* One round of launcher requests taken from `player`. */
 struct music_requests {

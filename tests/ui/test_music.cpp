@@ -121,7 +121,7 @@ TEST(PlayerRules, ShuffleNeverRepeatsTheSong)
     for (int song = 0; song < OST_SONGS; song++) {
         bool seen[OST_SONGS] = {};
         for (int i = 0; i < 300; i++) {
-            int p = shuffle_pick(song);
+            int p = music_shuffle_pick(song);
             ASSERT_GE(p, 0);
             ASSERT_LT(p, OST_SONGS);
             ASSERT_NE(p, song);
@@ -141,7 +141,7 @@ TEST_F(PlayerTest, StepsWrapAndShuffleOnlyForward)
     for (auto c : cases) {
         settings.ost_mode = c.mode;
         song_state s;
-        song_open(&s, c.from, 0.8f, true);
+        music_song_open(&s, c.from, 0.8f, true);
         bool stopping = false;
         music_requests r = ask(-1, c.step);
         EXPECT_FALSE(music_apply(&s, &r, &stopping));
@@ -150,7 +150,7 @@ TEST_F(PlayerTest, StepsWrapAndShuffleOnlyForward)
     }
     settings.ost_mode = 2;
     song_state s;
-    song_open(&s, 7, 0.8f, true);
+    music_song_open(&s, 7, 0.8f, true);
     bool stopping = false;
     music_requests r = ask(-1, 1);
     music_apply(&s, &r, &stopping);
@@ -160,7 +160,7 @@ TEST_F(PlayerTest, StepsWrapAndShuffleOnlyForward)
 TEST_F(PlayerTest, RequestsToggleFadeAndStop)
 {
     song_state s;
-    song_open(&s, 4, 0.8f, false);
+    music_song_open(&s, 4, 0.8f, false);
     bool stopping = false;
     music_requests r = ask(-1, 0, true);  // play the stopped song
     EXPECT_FALSE(music_apply(&s, &r, &stopping));
@@ -181,7 +181,7 @@ TEST_F(PlayerTest, RequestsToggleFadeAndStop)
 
     // Stop while a long fade to the next song runs: its count stays, but it
     // ends in silence, and then the thread ends.
-    song_begin(&s, 2);
+    music_song_begin(&s, 2);
     s.fade_left = 100;
     s.after_fade = 3;
     r = ask(-1, 0, false, false, true);
@@ -201,7 +201,7 @@ TEST_F(PlayerTest, RequestsToggleFadeAndStop)
 
     // Not playing: a stop ends at once.
     song_state quiet;
-    song_open(&quiet, 0, 0.8f, false);
+    music_song_open(&quiet, 0, 0.8f, false);
     bool out = false;
     r = ask(-1, 0, false, false, true);
     EXPECT_TRUE(music_apply(&quiet, &r, &out));
@@ -234,7 +234,7 @@ TEST_F(PlayerTest, QuietSongsGiveWayAtOnceAndRepeatStartsThemAgain)
     // Play all: song 13 sounds, falls quiet, and 91 quiet frames after its
     // first 180 song 14 starts with no fade.
     song_state s;
-    song_open(&s, 13, 1.0f, true);
+    music_song_open(&s, 13, 1.0f, true);
     int n = play_until_change(&s, 1000);
     EXPECT_NEAR(n, cart_song_cycle(13), 2);
     EXPECT_EQ(s.song, 14);
@@ -242,13 +242,13 @@ TEST_F(PlayerTest, QuietSongsGiveWayAtOnceAndRepeatStartsThemAgain)
     EXPECT_FLOAT_EQ(s.gain, 1.0f);
 
     // The silent song ends after its first 180 frames.
-    song_open(&s, CART_SILENT_SONG, 1.0f, true);
+    music_song_open(&s, CART_SILENT_SONG, 1.0f, true);
     n = play_until_change(&s, 1000);
     EXPECT_EQ(n, 181);
     EXPECT_EQ(s.song, CART_SILENT_SONG + 1);
 
     settings.ost_mode = 1;
-    song_open(&s, 15, 1.0f, true);
+    music_song_open(&s, 15, 1.0f, true);
     for (int i = 0; i < cart_song_cycle(15) + 5; i++) player_frame(&s);
     EXPECT_EQ(s.song, 15);
     EXPECT_LT(s.frames, 10) << "repeat did not start the song again";
@@ -257,7 +257,7 @@ TEST_F(PlayerTest, QuietSongsGiveWayAtOnceAndRepeatStartsThemAgain)
 TEST_F(PlayerTest, ASongStillLoudAfterThreeMinutesFadesIntoTheNext)
 {
     song_state s;
-    song_open(&s, CART_ENDLESS_SONG, 1.0f, true);
+    music_song_open(&s, CART_ENDLESS_SONG, 1.0f, true);
     for (int i = 0; i < 200; i++) player_frame(&s);
     EXPECT_EQ(s.song, CART_ENDLESS_SONG) << "an endless song ended";
     s.frames = 10790;  // skip ahead
@@ -292,7 +292,7 @@ TEST(PlayerVolume, SamplesScaleByGainAndVolumeTowardZero)
         ost_start();
         settings.volume = cases[k].volume;
         song_state s;
-        song_open(&s, 0, cases[k].gain, true);
+        music_song_open(&s, 0, cases[k].gain, true);
         for (int i = 0; i < 20; i++) {
             int n = player_frame(&s);
             runs[k].insert(runs[k].end(), sound_out, sound_out + 2 * n);
