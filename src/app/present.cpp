@@ -56,7 +56,7 @@ void display_rect(SDL_Rect *rect, int out_w, int out_h)
     *rect = SDL_Rect{(out_w - width) / 2, (out_h - height) / 2, width, height};
 }
 
-void window_size_in(const SDL_Rect *usable, int *w, int *h)
+void present_window_size_in(const SDL_Rect *usable, int *w, int *h)
 {
     int span = vdp_screen_width() + 2 * vdp_opts.widescreen;
     int s = std::clamp((int)settings.window_scale, 1, 10);
@@ -71,7 +71,7 @@ void window_size(int *w, int *h)
 {
     SDL_Rect usable;
     bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
-    window_size_in(known ? &usable : nullptr, w, h);
+    present_window_size_in(known ? &usable : nullptr, w, h);
 }
 
 int present_display_hz(SDL_Window *window)
@@ -323,7 +323,7 @@ struct draw_times {
     uint64_t upload_end;            /* counter when the picture was in its texture */
 };
 
-uint32_t *gpu_fx_source(const look_params *look)
+uint32_t *present_gpu_fx_source(const look_params *look)
 {
     uint32_t *lit = light_apply(hd_px, hd_w, hd_h, hd_w, look);
     if (!(look->in_game && (settings.elements || settings.footsteps || combat_active(look))))
@@ -357,7 +357,7 @@ static SDL_Texture *finish_on_gpu(SDL_Renderer *renderer, const look_params *loo
     if (!(gpu_effects_running == 1 && settings.gpu_effects &&
           (settings.lighting || settings.hdr_look || settings.sharpen)))
         return nullptr;
-    uint32_t *lit = gpu_fx_source(look);
+    uint32_t *lit = present_gpu_fx_source(look);
     SDL_Texture *picture = lit ? gpu_fx_finish(renderer, lit, hd_w, hd_h, hd_w, look, scale > 1) : nullptr;
     uint64_t done = SDL_GetPerformanceCounter();
     if (picture) {

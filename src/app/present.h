@@ -40,7 +40,7 @@ void display_rect(SDL_Rect *rect, int out_w, int out_h);
 /* The start size of the game window, for the usable area of display 0. */
 void window_size(int *w, int *h);
 /* The same for a given usable area; NULL when it cannot be told. */
-void window_size_in(const SDL_Rect *usable, int *w, int *h);
+void present_window_size_in(const SDL_Rect *usable, int *w, int *h);
 
 /* The refresh rate of the window's display; 60 when it cannot be told. */
 int present_display_hz(SDL_Window *window);
@@ -69,7 +69,7 @@ void present_panel_blend(uint32_t *panel, int pw, int ph, const text_mask *line,
 ** (on a copy when there is no light, so hd_px stays as composed). Null
 ** when that copy cannot be had. Main thread. */
 struct look_params;
-uint32_t *gpu_fx_source(const look_params *look);
+uint32_t *present_gpu_fx_source(const look_params *look);
 
 /* Everything one picture needs from the main loop. */
 struct present_pass {

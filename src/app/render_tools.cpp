@@ -337,7 +337,7 @@ int render_gpu_shot(const cli_options *o)
             gpu.resize((size_t)hd_w * (size_t)hd_h);
             double t0 = sv_ms_now(), upload = 0;
             for (int i = 0; i < 10; i++) {
-                uint32_t *lit = gpu_fx_source(&look);
+                uint32_t *lit = present_gpu_fx_source(&look);
                 done = lit ? gpu_fx_finish(renderer, lit, hd_w, hd_h, hd_w, &look, true) : nullptr;
                 if (!done) break;
                 upload += gpu_fx_upload_ms;

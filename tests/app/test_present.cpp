@@ -112,7 +112,7 @@ TEST_F(PresentTest, WindowSizeFitsTheUsableArea)
         settings.window_scale = c.scale;
         SDL_Rect usable{0, 0, c.usable_w, c.usable_h};
         int w = 0, h = 0;
-        window_size_in(c.known ? &usable : nullptr, &w, &h);
+        present_window_size_in(c.known ? &usable : nullptr, &w, &h);
         SCOPED_TRACE("scale " + std::to_string(c.scale) + " in " + std::to_string(c.usable_w) + "x" +
                      std::to_string(c.usable_h));
         EXPECT_EQ(w, c.want_w);
