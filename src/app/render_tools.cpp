@@ -363,7 +363,7 @@ int render_gpu_shot(const cli_options *o)
     return result;
 }
 
-void hero_centre(float *x, float *y)
+void render_hero_centre(float *x, float *y)
 {
     *x = -1.0f;
     *y = -1.0f;
@@ -409,7 +409,7 @@ int render_save_preview(void)
     look_params look;
     finishing(&look, 1, 0.0f);
     float hx, hy;
-    hero_centre(&hx, &hy);
+    render_hero_centre(&hx, &hy);
     preview_set_world(look.in_game, look.cam_x, look.cam_y, hx, hy);
     if (preview_save(base_dir)) return 0;
     char path[1100];
@@ -430,7 +430,7 @@ int render_menu_shot(const cli_options *o)
         look_params look;
         finishing(&look, 1, 0.0f);
         float hx, hy;
-        hero_centre(&hx, &hy);
+        render_hero_centre(&hx, &hy);
         preview_set_world(look.in_game, look.cam_x, look.cam_y, hx, hy);
         menu_select(o->menu_tab, o->menu_row);
     }

@@ -49,7 +49,7 @@ int render_save_preview(void);
 
 /* The hero's centre on the native picture (widescreen margin included),
 ** or (-1, -1) while the VDP has not captured him. */
-void hero_centre(float *x, float *y);
+void render_hero_centre(float *x, float *y);
 
 /* --menu-shot FILE W H (with --menu-tab TAB ROW, --controls-shot and
 ** --outfit-shot): the pause menu opened over the last frame on a W x H

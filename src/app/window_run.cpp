@@ -195,7 +195,7 @@ static void save_world(void)
     look_params look;
     finishing(&look, 1, 0.0f);
     float hx, hy;
-    hero_centre(&hx, &hy);
+    render_hero_centre(&hx, &hy);
     preview_set_world(look.in_game, look.cam_x, look.cam_y, hx, hy);
 }
 
