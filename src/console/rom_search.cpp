@@ -79,7 +79,7 @@ int rom_files_in(const char *folder, char (*slots)[ROM_PATH_SIZE], int max)
     return count;
 }
 
-bool downloads_folder_for(const char *home, const char *user_dirs, char *out, size_t size)
+bool rom_downloads_folder_for(const char *home, const char *user_dirs, char *out, size_t size)
 {
     if (!home || !*home || size == 0) return false;
     std::string result = std::string(home) + "/Downloads";
@@ -109,7 +109,7 @@ bool downloads_folder(char *out, size_t size)
     if (getpwuid_r(getuid(), &pw, scratch.data(), scratch.size(), &found) != 0 || !found)
         return false;
     std::string dirs = std::string(pw.pw_dir) + "/.config/user-dirs.dirs";
-    return downloads_folder_for(pw.pw_dir, dirs.c_str(), out, size);
+    return rom_downloads_folder_for(pw.pw_dir, dirs.c_str(), out, size);
 }
 
 void bring_over(const char *source, const char *target, const char *pattern)

@@ -20,7 +20,7 @@ int rom_files_in(const char *folder, char (*slots)[ROM_PATH_SIZE], int max);
 ** does not fit. */
 bool downloads_folder(char *out, size_t size);
 /* The same for a given home folder and user-dirs.dirs file. */
-bool downloads_folder_for(const char *home, const char *user_dirs, char *out, size_t size);
+bool rom_downloads_folder_for(const char *home, const char *user_dirs, char *out, size_t size);
 
 /* Copies the user's files from base + "build/cmake/" into base (which ends
 ** in a separator) when only the old folder holds a settings.ini. */

@@ -76,7 +76,7 @@ const reader_case readers[] = {
     {"user-dirs.dirs", "user-dirs.dirs",
      [](const std::string &b) {
          char out[256];
-         return downloads_folder_for("/home/someone", (b + "user-dirs.dirs").c_str(), out, sizeof out) &&
+         return rom_downloads_folder_for("/home/someone", (b + "user-dirs.dirs").c_str(), out, sizeof out) &&
                 std::strcmp(out, "/home/someone/Downloads") == 0;
      }},
     {"slot state", "states/slot1.state", [](const std::string &) { return !slot_load(1); }},

@@ -104,7 +104,7 @@ TEST(RomSearch, DownloadsFolder)
         fs::remove(file);
         if (c.user_dirs) text_file(file, c.user_dirs);
         char out[256] = "";
-        EXPECT_EQ(downloads_folder_for(c.home, file.c_str(), out, c.size), c.ok) << c.result;
+        EXPECT_EQ(rom_downloads_folder_for(c.home, file.c_str(), out, c.size), c.ok) << c.result;
         if (c.ok) {
             EXPECT_STREQ(out, c.result);
         }
