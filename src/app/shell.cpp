@@ -35,8 +35,8 @@ uint8_t shell_headless;
 int16_t *menu_pcm[MENU_SOUND_KINDS];
 int menu_pcm_frames[MENU_SOUND_KINDS];
 SDL_AudioDeviceID menu_audio;
-effects_camera fx_camera;
-float camera_was_x, camera_was_y;
+effects_camera shell_fx_camera;
+float shell_camera_was_x, shell_camera_was_y;
 
 static char loaded_pack[64];
 static uint8_t pack_tried;
@@ -103,7 +103,7 @@ static void alert_box(const char *text)
 }
 
 void (*shell_alert)(const char *text) = alert_box;
-sram_pacing sram_pace;
+sram_pacing shell_sram_pace;
 
 void load_sram(void)
 {
@@ -124,9 +124,9 @@ void save_sram(void)
     if (write_sram(true, false)) bus.sram_dirty = 0;
 }
 
-void save_sram_paced(double seconds)
+void shell_save_sram_paced(double seconds)
 {
-    sram_pacing &p = sram_pace;
+    sram_pacing &p = shell_sram_pace;
     if (shell_headless || bus.sram_dirty != 1 || (p.failing && seconds < p.retry_at)) return;
     if (write_sram(!p.failing, true)) {
         bus.sram_dirty = 0;
@@ -210,7 +210,7 @@ void load_menu_sounds(void)
     read_menu_sounds(path);
 }
 
-int menu_sound_render(int kind, int rate, int16_t *out, int capacity)
+int shell_menu_sound_render(int kind, int rate, int16_t *out, int capacity)
 {
     if (kind < 0 || kind >= MENU_SOUND_KINDS || !menu_pcm[kind] || rate <= 0) return 0;
     int64_t n = menu_pcm_frames[kind];
@@ -234,7 +234,7 @@ void play_menu_sound(int kind)
     int capacity = (int)((int64_t)menu_pcm_frames[kind] * sound_out_rate / 48000) + 1;
     int16_t *buffer = static_cast<int16_t *>(std::malloc((size_t)capacity * 4));
     if (!buffer) return;
-    int m = menu_sound_render(kind, sound_out_rate, buffer, capacity);
+    int m = shell_menu_sound_render(kind, sound_out_rate, buffer, capacity);
     SDL_ClearQueuedAudio(menu_audio);
     SDL_QueueAudio(menu_audio, buffer, (Uint32)m * 4);
     /* The game's sound queue may hold the device paused for its cushion. */
@@ -282,9 +282,9 @@ void finishing(look_params *look, int scale, float seconds)
     look->footsteps = settings.footsteps;
     look->in_game = (uint8_t)game_in_play();
     look->zero = 0;
-    if (fx_camera.valid) {
-        look->cam_x = fx_camera.x;
-        look->cam_y = fx_camera.y;
+    if (shell_fx_camera.valid) {
+        look->cam_x = shell_fx_camera.x;
+        look->cam_y = shell_fx_camera.y;
     } else {
         look->cam_x = (float)ram_word(GAME_CAMERA_X);
         look->cam_y = (float)ram_word(GAME_CAMERA_Y);
@@ -300,18 +300,18 @@ void finishing(look_params *look, int scale, float seconds)
 ** the game's camera words on a cut or when nothing moved for a while. */
 static void follow_camera(int in_game, float *out_x, float *out_y)
 {
-    effects_camera &c = fx_camera;
+    effects_camera &c = shell_fx_camera;
     float gx = (float)ram_word(GAME_CAMERA_X), gy = (float)ram_word(GAME_CAMERA_Y);
     int m = hd_frame.height / 2;
     if (m < 0 || m >= HD_ROWS) m = 0;
     int sx = hd_frame.hscroll_a[m], sy = hd_frame.vscroll_a[m];
     int dx = (int8_t)(uint8_t)(sx - c.last_hscroll);
     int dy = (int8_t)(uint8_t)(sy - c.last_vscroll);
-    c.still = (dx == 0 && dy == 0 && gx == camera_was_x && gy == camera_was_y) ? c.still + 1 : 0;
+    c.still = (dx == 0 && dy == 0 && gx == shell_camera_was_x && gy == shell_camera_was_y) ? c.still + 1 : 0;
     c.last_hscroll = sx;
     c.last_vscroll = sy;
-    camera_was_x = gx;
-    camera_was_y = gy;
+    shell_camera_was_x = gx;
+    shell_camera_was_y = gy;
     c.x -= (float)dx;
     c.y += (float)dy;
     if (std::abs(dx) > 24 || std::abs(dy) > 24 || std::fabs(c.x - gx) > 24.0f || !c.valid || !in_game ||

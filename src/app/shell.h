@@ -45,8 +45,8 @@ struct effects_camera {
     int last_hscroll, last_vscroll;
     int still;
 };
-extern effects_camera fx_camera;
-extern float camera_was_x, camera_was_y;
+extern effects_camera shell_fx_camera;
+extern float shell_camera_was_x, shell_camera_was_y;
 
 /* Pushes every runtime setting into the parts that keep a copy. */
 void apply_settings(void);
@@ -60,7 +60,7 @@ void load_menu_sounds(void);
 void play_menu_sound(int kind);
 /* Output frames of kind at the device rate into out (capacity frames);
 ** returns the count. The samples are scaled by the volume, saturated. */
-int menu_sound_render(int kind, int rate, int16_t *out, int capacity);
+int shell_menu_sound_render(int kind, int rate, int16_t *out, int capacity);
 /* Battery RAM = 0xFF, then the version's save.srm over it. */
 void load_sram(void);
 /* Writes battery RAM when dirty, through a temporary file; clears the dirty
@@ -72,12 +72,12 @@ void save_sram(void);
 ** loop's clock in seconds: as save_sram, but while writes fail it tries
 ** again at most once a second, and a run of failures is reported once, on
 ** stderr and through shell_alert. */
-void save_sram_paced(double seconds);
+void shell_save_sram_paced(double seconds);
 struct sram_pacing {
     uint8_t failing;  /* the last write failed and was reported */
     double retry_at;  /* no new try before this clock */
 };
-extern sram_pacing sram_pace;
+extern sram_pacing shell_sram_pace;
 
 /* Shows a failure to the player: an error message box by default. */
 extern void (*shell_alert)(const char *text);

@@ -165,7 +165,7 @@ bool window_open(const window_run_args *args)
     want.channels = 2;
     want.samples = 1024;
     audio_queue_reset();
-    sram_pace = sram_pacing{};
+    shell_sram_pace = sram_pacing{};
     win.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     /* The device starts playing once the sound queue holds its cushion. */
     if (win.audio)
@@ -421,7 +421,7 @@ static void game_step(uint64_t now)
         }
     }
 
-    save_sram_paced((double)(SDL_GetPerformanceCounter() - win.loop_start) / (double)win.freq);
+    shell_save_sram_paced((double)(SDL_GetPerformanceCounter() - win.loop_start) / (double)win.freq);
 
     char title[160];
     if (rewinding)

@@ -120,7 +120,7 @@ TEST(ShellTest, MenuSoundPlaybackResamplesScalesAndSaturates)
     struct { int rate, volume, frames; } cases[] = {{44100, 100, 4410}, {48000, 50, 4800}, {96000, 250, 6000}};
     for (auto c : cases) {
         settings.volume = c.volume;
-        int m = menu_sound_render(0, c.rate, out.data(), 6000);
+        int m = shell_menu_sound_render(0, c.rate, out.data(), 6000);
         EXPECT_EQ(m, c.frames) << c.rate;
         int k = c.volume * 256 / 100;
         for (int i = 0; i < m; i += 97) {
@@ -132,7 +132,7 @@ TEST(ShellTest, MenuSoundPlaybackResamplesScalesAndSaturates)
         }
     }
     settings.volume = 100;
-    EXPECT_EQ(menu_sound_render(4, 48000, out.data(), 6000), 0);
+    EXPECT_EQ(shell_menu_sound_render(4, 48000, out.data(), 6000), 0);
 }
 
 TEST(ShellTest, BatteryRamFilesAreReplacedWholeAndOnlyWhenDirty)
@@ -180,13 +180,13 @@ TEST(ShellTest, FailingBatteryRamWritesAreReportedOnceAndPaced)
     void (*was)(const char *) = shell_alert;
     shell_alert = [](const char *text) { seen->push_back(text); };
     shell_headless = 0;
-    sram_pace = sram_pacing{};
+    shell_sram_pace = sram_pacing{};
     // A folder stands where the temporary file would go.
     std::filesystem::create_directory(base.path("save.srm.tmp"));
     bus.sram_dirty = 1;
     ::testing::internal::CaptureStderr();
     for (int frame = 0; frame < 60; frame++)  // one second of steps
-        save_sram_paced(frame / 60.0);
+        shell_save_sram_paced(frame / 60.0);
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "could not write " + base.path("save.srm") + "\n");
     ASSERT_EQ(alerts.size(), 1u);
@@ -194,10 +194,10 @@ TEST(ShellTest, FailingBatteryRamWritesAreReportedOnceAndPaced)
     EXPECT_EQ(bus.sram_dirty, 1);
     // Writable again: no new try before a second has passed since the last.
     std::filesystem::remove(base.path("save.srm.tmp"));
-    save_sram_paced(0.99);
+    shell_save_sram_paced(0.99);
     EXPECT_FALSE(std::filesystem::exists(base.path("save.srm")));
     ::testing::internal::CaptureStderr();
-    save_sram_paced(1.0);
+    shell_save_sram_paced(1.0);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(std::filesystem::exists(base.path("save.srm")));
     EXPECT_EQ(bus.sram_dirty, 0);
@@ -205,12 +205,12 @@ TEST(ShellTest, FailingBatteryRamWritesAreReportedOnceAndPaced)
     std::filesystem::create_directory(base.path("save.srm.tmp"));
     bus.sram_dirty = 1;
     ::testing::internal::CaptureStderr();
-    save_sram_paced(1.5);
-    save_sram_paced(3.0);
+    shell_save_sram_paced(1.5);
+    shell_save_sram_paced(3.0);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "could not write " + base.path("save.srm") + "\n");
     EXPECT_EQ(alerts.size(), 2u);
     bus.sram_dirty = 0;
-    sram_pace = sram_pacing{};
+    shell_sram_pace = sram_pacing{};
     shell_alert = was;
 }
 
@@ -281,7 +281,7 @@ void set_camera_words(int x, int y)
 
 TEST(ShellTest, CameraFollowerSlidesWithScrollAndJumpsOnCuts)
 {
-    fx_camera = effects_camera{};
+    shell_fx_camera = effects_camera{};
     vdp_opts.sides_masked = 0;
     bus.ram[0x173D] = 1;
     hd_frame.height = 224;
@@ -313,7 +313,7 @@ TEST(ShellTest, CameraFollowerSlidesWithScrollAndJumpsOnCuts)
     EXPECT_FLOAT_EQ(fx.last_cam_x, 7);
     EXPECT_EQ(fx.nparts, 0); // the jump drops them, and none are made out of play
     fx_stress = 0;
-    EXPECT_EQ(fx_camera.valid, 0);
+    EXPECT_EQ(shell_fx_camera.valid, 0);
     look_params look;
     finishing(&look, 0, 1.5f);
     EXPECT_EQ(look.scale, 1);
