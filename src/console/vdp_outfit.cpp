@@ -19,7 +19,7 @@ uint8_t vdp_player[128 * 128];
 uint16_t vdp_player_cram[64];
 int vdp_player_w, vdp_player_h, vdp_player_x, vdp_player_y;
 
-hero_frame_state hero;
+hero_frame_state vdp_hero;
 
 namespace {
 
@@ -108,45 +108,45 @@ uint16_t vdp_outfit_shade(int color, uint16_t game, int ref)
     return join(ch);
 }
 
-void hero_reset(void)
+void vdp_hero_reset(void)
 {
-    hero.w = hero.h = 0;
+    vdp_hero.w = vdp_hero.h = 0;
     vdp_player_w = vdp_player_h = 0;
 }
 
-void hero_frame_start(const uint8_t *sat, int n)
+void vdp_hero_frame_start(const uint8_t *sat, int n)
 {
     /* Runs without the HD capture (the launcher's own emulation) neither
     ** replace the game's hero picture nor read the outfit tables, which the
     ** main thread may be changing meanwhile. */
     bool live = vdp_opts.capture;
-    if (live && hero.w > 0 && hero.h > 0) {
-        std::memcpy(vdp_player, hero.now, sizeof vdp_player);
-        std::memcpy(vdp_player_cram, hero.cram, sizeof vdp_player_cram);
-        vdp_player_w = hero.w;
-        vdp_player_h = hero.h;
-        vdp_player_x = hero.x0;
-        vdp_player_y = hero.y0;
+    if (live && vdp_hero.w > 0 && vdp_hero.h > 0) {
+        std::memcpy(vdp_player, vdp_hero.now, sizeof vdp_player);
+        std::memcpy(vdp_player_cram, vdp_hero.cram, sizeof vdp_player_cram);
+        vdp_player_w = vdp_hero.w;
+        vdp_player_h = vdp_hero.h;
+        vdp_player_x = vdp_hero.x0;
+        vdp_player_y = vdp_hero.y0;
     }
-    std::memset(hero.now, 0, sizeof hero.now);
-    std::memcpy(hero.cram, vdp.cram, sizeof hero.cram);
-    hero.frame++;
-    hero.line = -1;
-    for (int16_t &c : hero.color) c = -1;
-    hero.nused = 0;
+    std::memset(vdp_hero.now, 0, sizeof vdp_hero.now);
+    std::memcpy(vdp_hero.cram, vdp.cram, sizeof vdp_hero.cram);
+    vdp_hero.frame++;
+    vdp_hero.line = -1;
+    for (int16_t &c : vdp_hero.color) c = -1;
+    vdp_hero.nused = 0;
     if (live && vdp_opts.outfit) {
         for (int i = 0; i < 64; i++)
             if (vdp_outfit_pick[0][i] != -1 || vdp_outfit_pick[1][i] != -1 || vdp_outfit_pick[2][i] != -1)
-                hero.used[hero.nused++] = (uint8_t)i;
+                vdp_hero.used[vdp_hero.nused++] = (uint8_t)i;
     }
 
-    std::memset(hero.entry, 0, sizeof hero.entry);
+    std::memset(vdp_hero.entry, 0, sizeof vdp_hero.entry);
     if (n > 80) n = 80;
-    if (sat) vdp_hooks.player_entries(sat, n, hero.entry);
+    if (sat) vdp_hooks.player_entries(sat, n, vdp_hero.entry);
     bool any = false;
     int left = 0, top = 0, right = 0, bottom = 0;
     for (int i = 0; sat && i < n; i++) {
-        if (!hero.entry[i]) continue;
+        if (!vdp_hero.entry[i]) continue;
         const uint8_t *e = sat + 8 * i;
         int y = ((e[0] << 8 | e[1]) & 0x3FF) - 128;
         int x = ((e[6] << 8 | e[7]) & 0x1FF) - 128;
@@ -158,23 +158,23 @@ void hero_frame_start(const uint8_t *sat, int n)
         any = true;
     }
     int w = right - left, h = bottom - top;
-    hero.x0 = left;
-    hero.y0 = top;
-    hero.bottom = bottom;
-    hero.w = !any || w <= 0 ? 0 : w > HERO_MAX ? HERO_MAX : w;
-    hero.h = !any || h <= 0 ? 0 : h > HERO_MAX ? HERO_MAX : h;
+    vdp_hero.x0 = left;
+    vdp_hero.y0 = top;
+    vdp_hero.bottom = bottom;
+    vdp_hero.w = !any || w <= 0 ? 0 : w > HERO_MAX ? HERO_MAX : w;
+    vdp_hero.h = !any || h <= 0 ? 0 : h > HERO_MAX ? HERO_MAX : h;
 }
 
-void hero_line_colors(int line)
+void vdp_hero_line_colors(int line)
 {
-    hero.line = line;
-    int d = hero.bottom - line - 1;
+    vdp_hero.line = line;
+    int d = vdp_hero.bottom - line - 1;
     int zone = d > 32 ? 0 : d >= 12 ? 1 : 2;
-    for (int k = 0; k < hero.nused; k++) {
-        int i = hero.used[k];
+    for (int k = 0; k < vdp_hero.nused; k++) {
+        int i = vdp_hero.used[k];
         int pick = vdp_outfit_pick[zone][i];
-        hero.color[i] = pick == -1 ? (int16_t)-1
+        vdp_hero.color[i] = pick == -1 ? (int16_t)-1
                                    : (int16_t)vdp_outfit_color(pick, vdp_outfit_anim[zone][i], vdp.cram[i],
-                                                               vdp_outfit_ref[i], d, hero.frame);
+                                                               vdp_outfit_ref[i], d, vdp_hero.frame);
     }
 }

@@ -24,18 +24,18 @@ struct hero_frame_state {
     int16_t color[64];          /* replacement of each CRAM index, -1 none */
 };
 
-extern hero_frame_state hero;
+extern hero_frame_state vdp_hero;
 
 /* Line 0: publishes last frame's hero picture when it had a box, starts a
 ** fresh one, lists the outfit's indexes and measures the hero's box from
 ** the sprite table at `sat` (n entries; null when it does not fit VRAM).
 ** Without the HD capture nothing is published and no outfit applies. */
-void hero_frame_start(const uint8_t *sat, int n);
+void vdp_hero_frame_start(const uint8_t *sat, int n);
 
-/* Fills hero.color for `line` (zone by the lines above the box's bottom). */
-void hero_line_colors(int line);
+/* Fills vdp_hero.color for `line` (zone by the lines above the box's bottom). */
+void vdp_hero_line_colors(int line);
 
 /* Clears the hero box and the published sizes (vdp_reset). */
-void hero_reset(void);
+void vdp_hero_reset(void);
 
 #endif

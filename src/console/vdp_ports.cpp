@@ -179,7 +179,7 @@ uint16_t hv_read(void)
 void vdp_reset(void)
 {
     std::memset(&vdp, 0, sizeof vdp);
-    hero_reset();
+    vdp_hero_reset();
 }
 
 uint32_t vdp_read16(uint32_t address)

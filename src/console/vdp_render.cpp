@@ -110,12 +110,12 @@ uint16_t hscroll(int line, int plane)
 ** frame's hero picture, and marked when the outfit replaces its colour. */
 inline uint8_t hero_pixel(uint8_t v, int sx, int line, bool outfit)
 {
-    int col = sx - hero.x0, r = line - hero.y0;
-    if (col >= 0 && col < hero.w && r >= 0 && r < hero.h && !hero.now[r * HERO_MAX + col])
-        hero.now[r * HERO_MAX + col] = v & 0x3F;
+    int col = sx - vdp_hero.x0, r = line - vdp_hero.y0;
+    if (col >= 0 && col < vdp_hero.w && r >= 0 && r < vdp_hero.h && !vdp_hero.now[r * HERO_MAX + col])
+        vdp_hero.now[r * HERO_MAX + col] = v & 0x3F;
     if (!outfit) return v;
-    if (hero.line != line) hero_line_colors(line);
-    return hero.color[v & 0x3F] != -1 ? (uint8_t)(v | 0x80) : v;
+    if (vdp_hero.line != line) vdp_hero_line_colors(line);
+    return vdp_hero.color[v & 0x3F] != -1 ? (uint8_t)(v | 0x80) : v;
 }
 
 /* One line of plane A (0) or B (1), one name fetch per run of pixels that
@@ -327,11 +327,11 @@ void draw_sprites(int len, int extra, int line, bool capture)
             if (shift && vdp_hooks.entry_owner(n, &owner, &id)) shift = 0;
         }
         count++;
-        bool is_hero = hero.entry[n];
-        bool outfit = is_hero && hero.nused;
+        bool is_hero = vdp_hero.entry[n];
+        bool outfit = is_hero && vdp_hero.nused;
         int sx = x - 128 + shift;
         int wpx = wc * 8;
-        if (capture) vdp_capture_sprite_open(n, walk, sx, top, wpx, hc * 8, shift, attr, hero.entry[n]);
+        if (capture) vdp_capture_sprite_open(n, walk, sx, top, wpx, hc * 8, shift, attr, vdp_hero.entry[n]);
         int draw = wpx < budget ? wpx : budget;
         budget -= draw;
         uint32_t srow = (uint32_t)(line - top);
@@ -380,7 +380,7 @@ void draw_sprites(int len, int extra, int line, bool capture)
                     key = tile_key(vdp_hooks.pack_tile((int)tile, palette), attr, srow & 7,
                                    hflip ? 7 - (uint32_t)i : (uint32_t)i);
                 if (capture) {
-                    uint16_t c = v & 0x80 ? (uint16_t)hero.color[v & 0x3F] : vdp.cram[v & 0x3F];
+                    uint16_t c = v & 0x80 ? (uint16_t)vdp_hero.color[v & 0x3F] : vdp.cram[v & 0x3F];
                     rec_px[k] = c | idx << 16 | (uint32_t)palette << 20 | (uint32_t)(attr >> 15) << 22;
                     if (tp) rec_key[k] = key;
                 }
@@ -444,7 +444,7 @@ void vdp_render_line(int line, uint32_t *row)
         bool h40 = width == 320;
         uint32_t sat = (uint32_t)(vdp.reg[VDP_REG_SPRITES] & (h40 ? 0x7E : 0x7F)) * 512;
         int n = h40 ? 80 : 64;
-        hero_frame_start(sat + (uint32_t)n * 8 <= 65536 ? vdp.vram + sat : nullptr, n);
+        vdp_hero_frame_start(sat + (uint32_t)n * 8 <= 65536 ? vdp.vram + sat : nullptr, n);
         if (tp) vdp_hooks.pack_frame();
         if (capture) vdp_capture_frame_start(len, extra, vdp_opts.sides_masked);
     }
@@ -477,7 +477,7 @@ void vdp_render_line(int line, uint32_t *row)
             uint32_t av = line_a[i], bv = line_b[i];
             layer_pixel wa = (av & 15 ? vdp.cram[av & 0x3F] : 0u) | av << 16;
             layer_pixel wb = (bv & 15 ? vdp.cram[bv & 0x3F] : 0u) | bv << 16;
-            layer_pixel ws = (uint16_t)hero.color[sv & 0x3F] | (sv & 0x7F) << 16;
+            layer_pixel ws = (uint16_t)vdp_hero.color[sv & 0x3F] | (sv & 0x7F) << 16;
             row[i] = vdp_compose(wa, wb, ws, backdrop, sh);
         }
     }
@@ -499,7 +499,7 @@ void vdp_render_line(int line, uint32_t *row)
         }
         if (line_marked)
             for (int i = 0; i < len; i++)
-                if (line_s[i] & 0x80) ws[i] = (uint16_t)hero.color[line_s[i] & 0x3F] | (line_s[i] & 0x7Fu) << 16;
+                if (line_s[i] & 0x80) ws[i] = (uint16_t)vdp_hero.color[line_s[i] & 0x3F] | (line_s[i] & 0x7Fu) << 16;
         uint8_t flags = HD_LINE_DRAWN | (sh ? HD_LINE_SH : 0) |
                         (vdp.reg[VDP_REG_MODE3] & VDP_MODE3_VSCROLL_2CELL ? HD_LINE_VS2 : 0);
         vdp_capture_line_end(line, flags, wa, wb, ws, ref_a, ref_b, ref_s, len);
