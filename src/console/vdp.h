@@ -115,7 +115,7 @@ void vdp_state_pack(uint8_t out[VDP_STATE_SIZE]);
 void vdp_state_unpack(const uint8_t in[VDP_STATE_SIZE]);
 struct state_stream;
 /* The VDP's block of a save state, through the state stream. */
-void state_vdp(state_stream *stream);
+void vdp_state_io(state_stream *stream);
 
 /* Clears the whole record. */
 void vdp_reset(void);

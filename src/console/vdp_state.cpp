@@ -60,7 +60,7 @@ void vdp_state_unpack(const uint8_t in[VDP_STATE_SIZE])
     vdp.hint_pending = in[o_vpend + 1] & 1;
 }
 
-void state_vdp(state_stream *stream)
+void vdp_state_io(state_stream *stream)
 {
     static uint8_t buf[VDP_STATE_SIZE];
     if (stream->direction == STATE_SAVE) {

@@ -177,7 +177,7 @@ uint8_t state_io_all(state_stream *stream)
     io_flag(stream, &bus.sram_mapped);
     io_flag(stream, &bus.z80_busreq);
     io_flag(stream, &bus.z80_reset);
-    state_vdp(stream);
+    vdp_state_io(stream);
     state_io(stream, io, sizeof io);
 
     z80_state(stream);
