@@ -42,7 +42,7 @@
 #include "vdp.h"
 
 
-window_state win;
+window_state window;
 const Uint8 *(*window_keys)(int *count) = SDL_GetKeyboardState;
 
 static const uint64_t MB = 1048576;
@@ -86,7 +86,7 @@ static bool fail_window(void)
 static SDL_Renderer *make_renderer(const char *hint, Uint32 flags)
 {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, hint);
-    return SDL_CreateRenderer(win.window, -1, flags);
+    return SDL_CreateRenderer(window.window, -1, flags);
 }
 
 /* "opengl" first, with the GPU effects when they start; else, when the
@@ -96,7 +96,7 @@ static SDL_Renderer *choose_renderer(const window_run_args *args)
     const Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
     bool fallback = settings.gpu_effects && !args->gpu_api;
     gpu_effects_running = 0;
-    win.fallback = 0;
+    window.fallback = 0;
     SDL_Renderer *r = make_renderer(args->gpu_api ? args->gpu_api : "opengl", flags);
     if (r && settings.gpu_effects) {
         gpu_effects_running = gpu_fx_init(r);
@@ -109,7 +109,7 @@ static SDL_Renderer *choose_renderer(const window_run_args *args)
     }
     if (r)
         return r;
-    win.fallback = 1;
+    window.fallback = 1;
     if (fallback) {
         r = make_renderer("", flags);
         if (r) {
@@ -125,8 +125,8 @@ static SDL_Renderer *choose_renderer(const window_run_args *args)
 
 bool window_open(const window_run_args *args)
 {
-    win = window_state{};
-    win.args = *args;
+    window = window_state{};
+    window.args = *args;
     int w, h;
     window_size(&w, &h);
     bool test = args->test_seconds > 0;
@@ -139,24 +139,24 @@ bool window_open(const window_run_args *args)
     ** replace the window as it sets the renderer up. */
     bool gl_first = !args->gpu_api || std::strcmp(args->gpu_api, "opengl") == 0;
     if (gl_first)
-        win.window = SDL_CreateWindow("Sandveil", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+        window.window = SDL_CreateWindow("Sandveil", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                       flags | SDL_WINDOW_OPENGL);
-    if (!win.window)
-        win.window = SDL_CreateWindow("Sandveil", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-    if (!win.window)
+    if (!window.window)
+        window.window = SDL_CreateWindow("Sandveil", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!window.window)
         return fail_window();
-    win.renderer = choose_renderer(args);
-    if (!win.renderer)
+    window.renderer = choose_renderer(args);
+    if (!window.renderer)
         return fail_window();
 
     /* Vsync paces the primary renderer; a fall-back one is paced by the
     ** sleep after present. */
-    win.vsync_wish = 1;
+    window.vsync_wish = 1;
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(win.renderer, &info) == 0 && win.fallback)
-        win.vsync_wish = 0;
+    if (SDL_GetRendererInfo(window.renderer, &info) == 0 && window.fallback)
+        window.vsync_wish = 0;
 
-    win.native = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+    window.native = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                    SHELL_STRIDE, SHELL_ROWS);
 
     SDL_AudioSpec want{}, have{};
@@ -166,17 +166,17 @@ bool window_open(const window_run_args *args)
     want.samples = 1024;
     audio_queue_reset();
     shell_sram_pace = sram_pacing{};
-    win.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    window.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     /* The device starts playing once the sound queue holds its cushion. */
-    if (win.audio)
+    if (window.audio)
         sound_out_rate = have.freq;
-    menu_audio = win.audio;
+    menu_audio = window.audio;
 
-    win.freq = SDL_GetPerformanceFrequency();
-    win.loop_start = SDL_GetPerformanceCounter();
-    win.next_due = win.loop_start;
-    win.quarter = win.freq / 4;
-    win.running = 1;
+    window.freq = SDL_GetPerformanceFrequency();
+    window.loop_start = SDL_GetPerformanceCounter();
+    window.next_due = window.loop_start;
+    window.quarter = window.freq / 4;
+    window.running = 1;
 
     if (test && args->load_slot && !slot_load(args->load_slot))
         std::fprintf(stderr, "could not load slot %d\n", args->load_slot);
@@ -202,12 +202,12 @@ static void save_world(void)
 static void place_menu(void)
 {
     int ww = 0, wh = 0;
-    SDL_GetWindowSize(win.window, &ww, &wh);
+    SDL_GetWindowSize(window.window, &ww, &wh);
     SDL_Rect rect;
-    display_rect(&rect, win.out_w, win.out_h);
-    float scale = ww ? (float)win.out_w / (float)ww : 1.0f;
+    display_rect(&rect, window.out_w, window.out_h);
+    float scale = ww ? (float)window.out_w / (float)ww : 1.0f;
     menu_open(framebuffer, picture_width(), vdp_screen_height(), SHELL_STRIDE, rect.x, rect.y, rect.w,
-              rect.h, win.out_w, win.out_h, scale);
+              rect.h, window.out_w, window.out_h, scale);
 }
 
 /* The launcher's preview frame; a failed write says so. */
@@ -244,7 +244,7 @@ static void menu_result(int result, bool rewind_before)
             menu_close();
         } else {
             apply_settings();
-            SDL_SetWindowFullscreen(win.window, settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            SDL_SetWindowFullscreen(window.window, settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
             if ((bool)settings.rewind != rewind_before)
                 reset_rewind();
         }
@@ -255,7 +255,7 @@ static void menu_result(int result, bool rewind_before)
         menu_close();
         break;
     case 5:
-        win.running = 0;
+        window.running = 0;
         break;
     default:
         break;
@@ -264,8 +264,8 @@ static void menu_result(int result, bool rewind_before)
 
 static void show_status(const char *format, int slot)
 {
-    std::snprintf(win.status, sizeof win.status, format, slot);
-    win.status_until = SDL_GetPerformanceCounter() + 2 * win.freq;
+    std::snprintf(window.status, sizeof window.status, format, slot);
+    window.status_until = SDL_GetPerformanceCounter() + 2 * window.freq;
 }
 
 static void hotkey(const SDL_KeyboardEvent &key)
@@ -275,7 +275,7 @@ static void hotkey(const SDL_KeyboardEvent &key)
     switch (key.keysym.sym) {
     case SDLK_F11:
         settings.fullscreen = !settings.fullscreen;
-        SDL_SetWindowFullscreen(win.window, settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        SDL_SetWindowFullscreen(window.window, settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         break;
     case SDLK_F5:
         settings.widescreen = !settings.widescreen;
@@ -318,7 +318,7 @@ static void handle_events(void)
                  e.cbutton.button == SDL_CONTROLLER_BUTTON_GUIDE)
             opens = true;
         if (e.type == SDL_QUIT) {
-            win.running = 0;
+            window.running = 0;
             continue;
         }
         if (menu_is_open()) {
@@ -337,34 +337,34 @@ static void handle_events(void)
 
 static void paused_pass(void)
 {
-    if (win.out_w != ui_w || win.out_h != ui_h)
+    if (window.out_w != ui_w || window.out_h != ui_h)
         place_menu();
     uint64_t now = SDL_GetPerformanceCounter();
-    uint32_t *pixels = menu_render((float)((double)(now - win.loop_start) / (double)win.freq));
-    if (!win.menu_canvas || win.menu_w != ui_w || win.menu_h != ui_h) {
-        if (win.menu_canvas)
-            SDL_DestroyTexture(win.menu_canvas);
-        win.menu_canvas = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_RGB888,
+    uint32_t *pixels = menu_render((float)((double)(now - window.loop_start) / (double)window.freq));
+    if (!window.menu_canvas || window.menu_w != ui_w || window.menu_h != ui_h) {
+        if (window.menu_canvas)
+            SDL_DestroyTexture(window.menu_canvas);
+        window.menu_canvas = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_RGB888,
                                             SDL_TEXTUREACCESS_STREAMING, ui_w, ui_h);
-        win.menu_w = ui_w;
-        win.menu_h = ui_h;
+        window.menu_w = ui_w;
+        window.menu_h = ui_h;
     }
-    if (win.menu_canvas && pixels)
-        SDL_UpdateTexture(win.menu_canvas, nullptr, pixels, ui_w * 4);
-    SDL_RenderClear(win.renderer);
-    if (win.menu_canvas)
-        SDL_RenderCopy(win.renderer, win.menu_canvas, nullptr, nullptr);
-    SDL_RenderPresent(win.renderer);
-    if (std::strcmp(win.title, "Sandveil - Paused") != 0) {
-        std::snprintf(win.title, sizeof win.title, "Sandveil - Paused");
-        SDL_SetWindowTitle(win.window, win.title);
+    if (window.menu_canvas && pixels)
+        SDL_UpdateTexture(window.menu_canvas, nullptr, pixels, ui_w * 4);
+    SDL_RenderClear(window.renderer);
+    if (window.menu_canvas)
+        SDL_RenderCopy(window.renderer, window.menu_canvas, nullptr, nullptr);
+    SDL_RenderPresent(window.renderer);
+    if (std::strcmp(window.title, "Sandveil - Paused") != 0) {
+        std::snprintf(window.title, sizeof window.title, "Sandveil - Paused");
+        SDL_SetWindowTitle(window.window, window.title);
     }
     /* The schedule keeps time while paused so the game resumes in step. */
-    win.next_due += win.period;
-    if (win.next_due > now)
-        SDL_Delay((Uint32)((win.next_due - now) * 1000 / win.freq));
+    window.next_due += window.period;
+    if (window.next_due > now)
+        SDL_Delay((Uint32)((window.next_due - now) * 1000 / window.freq));
     else
-        win.next_due = now;
+        window.next_due = now;
 }
 
 void window_volume(int16_t *samples, int count, int volume)
@@ -379,10 +379,10 @@ void window_volume(int16_t *samples, int count, int volume)
 
 static void queue_sound(void)
 {
-    if (!win.audio)
+    if (!window.audio)
         return;
     window_volume(sound_out, 2 * sound_out_count, settings.volume);
-    audio_queue_step(win.audio, sound_out, sound_out_count, sound_out_rate);
+    audio_queue_step(window.audio, sound_out, sound_out_count, sound_out_rate);
 }
 
 static void game_step(uint64_t now)
@@ -421,7 +421,7 @@ static void game_step(uint64_t now)
         }
     }
 
-    shell_save_sram_paced((double)(SDL_GetPerformanceCounter() - win.loop_start) / (double)win.freq);
+    shell_save_sram_paced((double)(SDL_GetPerformanceCounter() - window.loop_start) / (double)window.freq);
 
     char title[160];
     if (rewinding)
@@ -429,48 +429,48 @@ static void game_step(uint64_t now)
                       rewind_frames() * machine_frame_s());
     else if (frames >= 2)
         std::snprintf(title, sizeof title, "Sandveil - Fast-forward %d\u00d7", frames);
-    else if (SDL_GetPerformanceCounter() < win.status_until)
-        std::snprintf(title, sizeof title, "Sandveil - %s", win.status);
+    else if (SDL_GetPerformanceCounter() < window.status_until)
+        std::snprintf(title, sizeof title, "Sandveil - %s", window.status);
     else
         std::snprintf(title, sizeof title, "Sandveil");
-    if (std::strcmp(title, win.title) != 0) {
-        std::memcpy(win.title, title, sizeof title);
-        SDL_SetWindowTitle(win.window, win.title);
+    if (std::strcmp(title, window.title) != 0) {
+        std::memcpy(window.title, title, sizeof title);
+        SDL_SetWindowTitle(window.window, window.title);
     }
 
     queue_sound();
     speed.game_ms += sv_ms_since(t_step);
 
-    win.next_due += win.period;
+    window.next_due += window.period;
     /* Catch up on a late game, but never by more than a quarter second. */
-    if (now > win.next_due + win.quarter)
-        win.next_due = now + win.period;
+    if (now > window.next_due + window.quarter)
+        window.next_due = now + window.period;
 }
 
 bool window_step(void)
 {
-    if (!win.running)
+    if (!window.running)
         return false;
-    SDL_GetRendererOutputSize(win.renderer, &win.out_w, &win.out_h);
-    win.period = (uint64_t)(machine_frame_s() * (double)win.freq);
+    SDL_GetRendererOutputSize(window.renderer, &window.out_w, &window.out_h);
+    window.period = (uint64_t)(machine_frame_s() * (double)window.freq);
     handle_events();
     if (menu_is_open()) {
         paused_pass();
-        return win.running;
+        return window.running;
     }
     uint64_t now = SDL_GetPerformanceCounter();
-    if (now >= win.next_due)
+    if (now >= window.next_due)
         game_step(now);
-    if (!win.vsync_set) {
-        SDL_RenderSetVSync(win.renderer, win.vsync_wish);
-        win.vsync_set = 1;
+    if (!window.vsync_set) {
+        SDL_RenderSetVSync(window.renderer, window.vsync_wish);
+        window.vsync_set = 1;
     }
-    present_pass pass{win.window, win.renderer, win.native, win.out_w, win.out_h, win.freq,
-                      win.loop_start, win.next_due, win.period, win.args.test_seconds,
-                      win.args.test_png};
+    present_pass pass{window.window, window.renderer, window.native, window.out_w, window.out_h, window.freq,
+                      window.loop_start, window.next_due, window.period, window.args.test_seconds,
+                      window.args.test_png};
     if (!present_picture(&pass))
-        win.running = 0;
-    return win.running;
+        window.running = 0;
+    return window.running;
 }
 
 int window_close(void)
@@ -484,22 +484,22 @@ int window_close(void)
     if (!menu_is_open())
         save_world();
     save_preview_file();
-    if (!win.args.overrides)
-        settings_save(win.args.settings_path);
+    if (!window.args.overrides)
+        settings_save(window.args.settings_path);
     /* SDL_Quit closes the window but leaves its renderer allocated. */
     present_release();
-    if (win.menu_canvas)
-        SDL_DestroyTexture(win.menu_canvas);
-    if (win.native)
-        SDL_DestroyTexture(win.native);
-    if (win.renderer)
-        SDL_DestroyRenderer(win.renderer);
+    if (window.menu_canvas)
+        SDL_DestroyTexture(window.menu_canvas);
+    if (window.native)
+        SDL_DestroyTexture(window.native);
+    if (window.renderer)
+        SDL_DestroyRenderer(window.renderer);
     SDL_Quit();
-    win.window = nullptr;
-    win.renderer = nullptr;
-    win.native = nullptr;
-    win.menu_canvas = nullptr;
-    win.audio = 0;
+    window.window = nullptr;
+    window.renderer = nullptr;
+    window.native = nullptr;
+    window.menu_canvas = nullptr;
+    window.audio = 0;
     return 0;
 }
 

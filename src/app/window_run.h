@@ -43,7 +43,7 @@ struct window_state {
     int out_w, out_h;
     uint8_t running;
 };
-extern window_state win;
+extern window_state window;
 
 /* Where a game step reads the keyboard; SDL_GetKeyboardState unless a
 ** test scripts held keys. */

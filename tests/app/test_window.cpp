@@ -85,7 +85,7 @@ struct WindowTest : ::testing::Test {
 
     void TearDown() override
     {
-        if (win.window)
+        if (window.window)
             window_close();
         menu.open_ = false; /* a menu left open would take the next test's events */
         menu.closing_at = -1;
@@ -97,7 +97,7 @@ struct WindowTest : ::testing::Test {
     /* One pass with the game step due. */
     bool step()
     {
-        win.next_due = SDL_GetPerformanceCounter();
+        window.next_due = SDL_GetPerformanceCounter();
         return window_step();
     }
 
@@ -112,7 +112,7 @@ struct WindowTest : ::testing::Test {
         ASSERT_EQ(SDL_PushEvent(&e), 1);
     }
 
-    std::string title() const { return SDL_GetWindowTitle(win.window); }
+    std::string title() const { return SDL_GetWindowTitle(window.window); }
 };
 
 TEST_F(WindowTest, SlotKeysWrapOneToNine)
@@ -134,8 +134,8 @@ TEST_F(WindowTest, SlotKeysWrapOneToNine)
         EXPECT_EQ(title(), "Sandveil - Slot " + std::to_string(c.want));
     }
     /* the status text lasts two seconds */
-    EXPECT_GT(win.status_until, SDL_GetPerformanceCounter() + win.freq);
-    win.status_until = 0;
+    EXPECT_GT(window.status_until, SDL_GetPerformanceCounter() + window.freq);
+    window.status_until = 0;
     ASSERT_TRUE(step());
     EXPECT_EQ(title(), "Sandveil");
 }
@@ -253,23 +253,23 @@ TEST_F(WindowTest, ScheduleCatchesUpAtMostAQuarterSecond)
     } cases[] = {{0.1, false}, {0.2, false}, {0.3, true}, {2.0, true}};
     for (const pace_case &c : cases) {
         uint64_t now = SDL_GetPerformanceCounter();
-        uint64_t due = now - (uint64_t)(c.behind_s * (double)win.freq);
-        win.next_due = due;
+        uint64_t due = now - (uint64_t)(c.behind_s * (double)window.freq);
+        window.next_due = due;
         ASSERT_TRUE(window_step());
         uint64_t after = SDL_GetPerformanceCounter();
         if (c.restarts) {
-            EXPECT_GE(win.next_due, now + win.period);
-            EXPECT_LE(win.next_due, after + win.period);
+            EXPECT_GE(window.next_due, now + window.period);
+            EXPECT_LE(window.next_due, after + window.period);
         } else {
-            EXPECT_EQ(win.next_due, due + win.period);
+            EXPECT_EQ(window.next_due, due + window.period);
         }
     }
     /* not due yet: no step, the schedule stays */
     int frames = speed.game_frames;
-    uint64_t later = SDL_GetPerformanceCounter() + 10 * win.freq;
-    win.next_due = later;
+    uint64_t later = SDL_GetPerformanceCounter() + 10 * window.freq;
+    window.next_due = later;
     ASSERT_TRUE(window_step());
-    EXPECT_EQ(win.next_due, later);
+    EXPECT_EQ(window.next_due, later);
     EXPECT_EQ(speed.game_frames, frames);
 }
 
@@ -321,12 +321,12 @@ TEST_F(WindowTest, EscapePausesAndTheGameWaits)
 TEST_F(WindowTest, QuitFinishesThePassThenWritesSettings)
 {
     for (bool overrides : {false, true}) {
-        if (!win.window) {
+        if (!window.window) {
             ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO), 0);
             ASSERT_TRUE(window_open(&args));
         }
         std::filesystem::remove(settings_file);
-        win.args.overrides = overrides;
+        window.args.overrides = overrides;
         settings.state_slot = 7;
         int frames = speed.game_frames;
         SDL_Event quit{};
@@ -371,18 +371,18 @@ TEST_F(WindowTest, WindowTestNamesTheChosenScaleAndEndsTheRun)
     const std::string png = dir + "w.png";
     settings.internal_scale = 3;
     settings.auto_quality = 0;
-    win.args.test_seconds = 1e-9;
-    win.args.test_png = png.c_str();
+    window.args.test_seconds = 1e-9;
+    window.args.test_png = png.c_str();
     /* the frame after a mode change: drawn natively, still named at 3x */
     hd_frame.height = vdp_screen_height() + 16;
-    win.next_due = SDL_GetPerformanceCounter() + 1000 * win.freq;
+    window.next_due = SDL_GetPerformanceCounter() + 1000 * window.freq;
     testing::internal::CaptureStdout();
     bool more = window_step();
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(more);
     EXPECT_EQ(speed.scale, 1);
     char want[160];
-    std::snprintf(want, sizeof want, "internal 3x (auto quality off), %dx%d window\n", win.out_w, win.out_h);
+    std::snprintf(want, sizeof want, "internal 3x (auto quality off), %dx%d window\n", window.out_w, window.out_h);
     EXPECT_EQ(out.rfind("window test: renderer ", 0), 0u) << out;
     EXPECT_NE(out.find(want), std::string::npos) << out;
     EXPECT_TRUE(std::filesystem::exists(png));
