@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -25,14 +26,34 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-/* A fresh folder of its own under the test temp folder, ending in '/'. */
+/* Removes path and everything below it, never following a link. */
+inline void hostile_remove(const std::string &path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return;
+    if (S_ISDIR(st.st_mode)) {
+        if (DIR *dir = ::opendir(path.c_str())) {
+            while (struct dirent *e = ::readdir(dir))
+                if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
+                    hostile_remove(path + "/" + e->d_name);
+            ::closedir(dir);
+        }
+        ::rmdir(path.c_str());
+    } else {
+        ::unlink(path.c_str());
+    }
+}
+
+/* A fresh, empty folder of its own under the test temp folder, ending in
+** '/'. A folder of an earlier process with the same pid is removed first;
+** one that cannot be made fails the test with the reason. */
 inline std::string hostile_folder(const char *name)
 {
-    std::string d = std::string(::testing::TempDir()) + "sv_" + name + "_" + std::to_string(getpid()) + "/";
-    std::string rm = "rm -rf '" + d + "'";
-    if (std::system(rm.c_str()) != 0) return d;
-    ::mkdir(d.c_str(), 0755);
-    return d;
+    std::string d = std::string(::testing::TempDir()) + "sv_" + name + "_" + std::to_string(getpid());
+    hostile_remove(d);
+    if (::mkdir(d.c_str(), 0755) != 0)
+        ADD_FAILURE() << "cannot make " << d << ": " << std::strerror(errno);
+    return d + "/";
 }
 
 /* Runs work in a child process: 0 when it returned true within the time,
