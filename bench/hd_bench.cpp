@@ -3,7 +3,9 @@
 // scales 2, 4 and 6 with each scaler on 1 and 8 threads. Every picture
 // scales its layers afresh, as the first picture of a new game frame does.
 // Prints "compose: N ms at WxH (scaler, T threads)" per case, the fastest
-// of 15 pictures (the least disturbed by other work on the machine).
+// of 15 pictures (the least disturbed by other work on the machine), and
+// under it the fastest scaling before the last stage and the fastest last
+// stage with the compositing.
 // Then, with the sprite-owner watch on and the cartridge's lake drawn, the
 // pictures a window run shows at scale 6 with the Smooth scaler on 8
 // threads and every effect on (smooth motion, water, dynamic light, bloom,
@@ -17,7 +19,10 @@
 // fastest composing alone, then each stage's fastest time with the bytes it
 // reads and writes at least (every layer word and picture word once) and
 // the rate that makes.
-// Options: --smoke composes each case once; --threads N puts N threads
+// Options: --smoke composes each case once; --pictures skips the scaler
+// cases, --new-frames also the in-between picture (for profiles), --scale
+// N keeps only the cases at scale N; --runs N takes the fastest
+// of N pictures instead of 15; --threads N puts N threads
 // where 8 stand above; --widescreen N and --lines 224 or 240 set the
 // capture (80 and 240 above; 52 and 224 make 2544x1344 at scale 6);
 // --hash prints a hash of each case's composed picture and of each
@@ -64,23 +69,28 @@ static uint64_t picture_hash(const uint32_t *px, int w, int h, int stride)
 
 int main(int argc, char **argv)
 {
-    bool smoke = false, hash = false;
-    int threads_many = 8, wide = 80, lines = 240;
+    bool smoke = false, hash = false, pictures_only = false, new_only = false;
+    int threads_many = 8, wide = 80, lines = 240, runs_asked = 15, only_scale = 0;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         bool more = i + 1 < argc;
         if (a == "--smoke") smoke = true;
         else if (a == "--hash") hash = true;
+        else if (a == "--pictures") pictures_only = true;
+        else if (a == "--new-frames") pictures_only = new_only = true;
+        else if (a == "--scale" && more) only_scale = std::atoi(argv[++i]);
+        else if (a == "--runs" && more) runs_asked = std::atoi(argv[++i]);
         else if (a == "--threads" && more) threads_many = std::atoi(argv[++i]);
         else if (a == "--widescreen" && more) wide = std::atoi(argv[++i]);
         else if (a == "--lines" && more) lines = std::atoi(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: hd_bench [--smoke] [--hash] [--threads N] [--widescreen N] [--lines 224|240]\n");
+            std::fprintf(stderr, "usage: hd_bench [--smoke] [--hash] [--pictures] [--new-frames] [--scale 2|4|6] [--runs N] [--threads N] [--widescreen N] [--lines 224|240]\n");
             return 2;
         }
     }
-    if (threads_many < 1 || threads_many > 24 || wide < 0 || wide > 80 || (lines != 224 && lines != 240)) {
-        std::fprintf(stderr, "hd_bench: threads 1..24, widescreen 0..80, lines 224 or 240\n");
+    if (threads_many < 1 || threads_many > 24 || wide < 0 || wide > 80 || (lines != 224 && lines != 240) ||
+        runs_asked < 1 || runs_asked > 100000 || (only_scale && only_scale != 2 && only_scale != 4 && only_scale != 6)) {
+        std::fprintf(stderr, "hd_bench: threads 1..24, widescreen 0..80, lines 224 or 240, runs 1..100000\n");
         return 2;
     }
     std::string rom = std::string(SV_CART_DIR) + "/sandveil-test-us.bin";
@@ -98,13 +108,14 @@ int main(int argc, char **argv)
         machine_run_frame(native.data(), 480);
     }
     static const char *const names[] = {"Edge", "Smooth", "Sharp"};
-    int runs = smoke ? 1 : 15;
+    int runs = smoke ? 1 : runs_asked;
     for (int scale : {2, 4, 6})
         for (int scaler : {HD_SCALER_EDGE, HD_SCALER_SMOOTH, HD_SCALER_SHARP})
             for (int threads : {1, threads_many}) {
+                if (pictures_only || (only_scale && scale != only_scale)) continue;
                 hd_pool_set_size(threads);
                 hd_scaler = scaler;
-                std::vector<double> times;
+                std::vector<double> times, first, last;
                 for (int r = 0; r <= runs; r++) {
                     hd_serial++;
                     double t0 = ms_now();
@@ -112,15 +123,23 @@ int main(int argc, char **argv)
                         std::fprintf(stderr, "hd_bench: nothing composed\n");
                         return 1;
                     }
-                    if (r > 0 || smoke) times.push_back(ms_now() - t0);
+                    if (r > 0 || smoke) {
+                        times.push_back(ms_now() - t0);
+                        first.push_back(hd_ms[0]);
+                        last.push_back(hd_ms[3]);
+                    }
                     if (r == 0 && hash)
                         std::printf("hash: %016llx composed at %dx%d (%s, %d threads)\n",
                                     (unsigned long long)picture_hash(hd_px, hd_w, hd_h, hd_w), hd_w, hd_h,
                                     names[scaler], threads);
                 }
                 std::sort(times.begin(), times.end());
+                std::sort(first.begin(), first.end());
+                std::sort(last.begin(), last.end());
                 std::printf("compose: %.2f ms at %dx%d (%s, %d threads)\n", times[0], hd_w, hd_h,
                             names[scaler], threads);
+                std::printf("  scaling before the last stage: %.2f ms; last stage and compositing: %.2f ms\n",
+                            first[0], last[0]);
             }
 
     /* The lake (button C) and the moves of the sprites' owners. */
@@ -161,6 +180,7 @@ int main(int argc, char **argv)
                                               "water preparation", "compositing (water rows included)",
                                               "light", "bloom grid", "finishing bands"};
     for (const auto &p : pictures) {
+        if (new_only && !p.new_frame) continue;
         std::vector<double> whole, composed, stages[8];
         hd_time = 1.0; /* each case's pictures at the same times however many run */
         for (int r = 0; r <= runs; r++) {

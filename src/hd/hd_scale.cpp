@@ -62,6 +62,47 @@ inline int dist(uint32_t p, uint32_t q)
 
 inline bool eq(uint32_t p, uint32_t q) { return dist(p, q) < 3; }
 
+/* v / f for 0 <= v < 65536, without a division for the factors the plans use. */
+inline int over(int v, int f)
+{
+    switch (f) {
+    case 1: return v;
+    case 2: return v >> 1;
+    case 3: return (int)(((unsigned)v * 43691u) >> 17);
+    default: return v / f;
+    }
+}
+
+/* The guard along one output row y: a mapped guard is read from its map
+** row in place; any other is asked through dithered. */
+struct guard_line {
+    const dither_guard *g;
+    int y;
+    const uint8_t *row; /* the map row, or null */
+    int f, last;        /* the factor, the last 1x column */
+};
+
+inline guard_line guard_line_of(const dither_guard *g, int y)
+{
+    guard_line l = {g, y, nullptr, 1, 0};
+    if (g && g->src && g->map && g->width > 0 && g->height > 0 && y >= 0 && y < 65536) {
+        l.f = g->factor > 0 ? g->factor : 1;
+        l.row = g->map + (size_t)sv_clamp(over(y, l.f), 0, g->height - 1) * g->width;
+        l.last = g->width - 1;
+    }
+    return l;
+}
+
+/* dithered(l.g, x, l.y) for 0 <= x < 65536. */
+inline bool guard_holds(const guard_line &l, int x)
+{
+    if (l.row) {
+        int sx = over(x, l.f);
+        return l.row[sx < l.last ? sx : l.last];
+    }
+    return dithered(l.g, x, l.y);
+}
+
 void copy_rows(const uint32_t *src, int stride, int w, int h, uint32_t *dst)
 {
     for (int y = 0; y < h; y++) std::memcpy(dst + (size_t)y * w, src + (size_t)y * stride, (size_t)w * 4);
@@ -76,11 +117,12 @@ void scale2x_rows(const uint32_t *src, int stride, int w, int h, uint32_t *dst, 
         const uint32_t *row = src + (size_t)y * stride;
         const uint32_t *dn = src + (size_t)(y < h - 1 ? y + 1 : h - 1) * stride;
         uint32_t *o0 = dst + (size_t)y * 2 * ow, *o1 = o0 + ow;
+        const guard_line gl = guard_line_of(guard, y);
         auto one = [&](int x) {
             uint32_t E = row[x], B = up[x], H = dn[x];
             uint32_t D = row[x > 0 ? x - 1 : 0], F = row[x < w - 1 ? x + 1 : w - 1];
             uint32_t *p0 = o0 + 2 * x, *p1 = o1 + 2 * x;
-            if (B != H && D != F && !dithered(guard, x, y)) {
+            if (B != H && D != F && !guard_holds(gl, x)) {
                 p0[0] = B == D ? D : E;
                 p0[1] = B == F ? F : E;
                 p1[0] = D == H ? D : E;
@@ -106,7 +148,7 @@ void scale2x_rows(const uint32_t *src, int stride, int w, int h, uint32_t *dst, 
                 int lanes = _mm_movemask_ps(_mm_castsi128_ps(act));
                 if (lanes && guard) {
                     alignas(16) int keep[4];
-                    for (int k = 0; k < 4; k++) keep[k] = (lanes >> k & 1) && !dithered(guard, x + k, y) ? -1 : 0;
+                    for (int k = 0; k < 4; k++) keep[k] = (lanes >> k & 1) && !guard_holds(gl, x + k) ? -1 : 0;
                     act = _mm_load_si128(reinterpret_cast<const __m128i *>(keep));
                 }
                 __m128i a0 = pick(_mm_and_si128(act, _mm_cmpeq_epi32(B, D)), D, E);
@@ -134,11 +176,12 @@ void scale3x_rows(const uint32_t *src, int stride, int w, int h, uint32_t *dst, 
         const uint32_t *row = src + (size_t)y * stride;
         const uint32_t *dn = src + (size_t)(y < h - 1 ? y + 1 : h - 1) * stride;
         uint32_t *o0 = dst + (size_t)y * 3 * ow, *o1 = o0 + ow, *o2 = o1 + ow;
-        for (int x = 0; x < w; x++) {
+        const guard_line gl = guard_line_of(guard, y);
+        auto one = [&](int x) {
             int xl = x > 0 ? x - 1 : 0, xr = x < w - 1 ? x + 1 : w - 1;
             uint32_t E = row[x], B = up[x], H = dn[x], D = row[xl], F = row[xr];
             uint32_t *p0 = o0 + 3 * x, *p1 = o1 + 3 * x, *p2 = o2 + 3 * x;
-            if (B != H && D != F && !dithered(guard, x, y)) {
+            if (B != H && D != F && !guard_holds(gl, x)) {
                 uint32_t A = up[xl], C = up[xr], G = dn[xl], I = dn[xr];
                 p0[0] = D == B ? D : E;
                 p0[1] = (D == B && E != C) || (B == F && E != A) ? B : E;
@@ -152,7 +195,64 @@ void scale3x_rows(const uint32_t *src, int stride, int w, int h, uint32_t *dst, 
             } else {
                 p0[0] = p0[1] = p0[2] = p1[0] = p1[1] = p1[2] = p2[0] = p2[1] = p2[2] = E;
             }
+        };
+        int x = 0;
+#if defined(__SSE2__)
+        if (w > 5) {
+            /* Four pixels at a time away from the row's ends, as in 2x. */
+            one(0);
+            auto pick = [](__m128i m, __m128i a, __m128i b) {
+                return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
+            };
+            auto eqv = [](__m128i a, __m128i b) { return _mm_cmpeq_epi32(a, b); };
+            auto andn = [](__m128i a, __m128i b) { return _mm_andnot_si128(b, a); }; /* a and not b */
+            /* Three rows of four words, lane k of a, b and c being the
+            ** three words of pixel k. */
+            auto put3 = [](uint32_t *o, __m128i a, __m128i b, __m128i c) {
+                __m128 ab_lo = _mm_castsi128_ps(_mm_unpacklo_epi32(a, b));
+                __m128 ab_hi = _mm_castsi128_ps(_mm_unpackhi_epi32(a, b));
+                __m128 bc_lo = _mm_castsi128_ps(_mm_unpacklo_epi32(b, c));
+                __m128 bc_hi = _mm_castsi128_ps(_mm_unpackhi_epi32(b, c));
+                __m128 ca_lo = _mm_castsi128_ps(_mm_unpacklo_epi32(c, a));
+                __m128 ca_hi = _mm_castsi128_ps(_mm_unpackhi_epi32(c, a));
+                float *q = reinterpret_cast<float *>(o);
+                _mm_storeu_ps(q, _mm_shuffle_ps(ab_lo, ca_lo, _MM_SHUFFLE(3, 0, 1, 0)));
+                _mm_storeu_ps(q + 4, _mm_shuffle_ps(bc_lo, ab_hi, _MM_SHUFFLE(1, 0, 3, 2)));
+                _mm_storeu_ps(q + 8, _mm_shuffle_ps(ca_hi, bc_hi, _MM_SHUFFLE(3, 2, 3, 0)));
+            };
+            for (x = 1; x + 4 < w; x += 4) {
+                __m128i E = load4(row + x), B = load4(up + x), H = load4(dn + x);
+                __m128i D = load4(row + x - 1), F = load4(row + x + 1);
+                __m128i act = _mm_andnot_si128(_mm_or_si128(eqv(B, H), eqv(D, F)), _mm_set1_epi32(-1));
+                int lanes = _mm_movemask_ps(_mm_castsi128_ps(act));
+                if (lanes && guard) {
+                    alignas(16) int keep[4];
+                    for (int k = 0; k < 4; k++) keep[k] = (lanes >> k & 1) && !guard_holds(gl, x + k) ? -1 : 0;
+                    act = _mm_load_si128(reinterpret_cast<const __m128i *>(keep));
+                    lanes = _mm_movemask_ps(_mm_castsi128_ps(act));
+                }
+                if (!lanes) {
+                    put3(o0 + 3 * x, E, E, E);
+                    put3(o1 + 3 * x, E, E, E);
+                    put3(o2 + 3 * x, E, E, E);
+                    continue;
+                }
+                __m128i A = load4(up + x - 1), C = load4(up + x + 1), G = load4(dn + x - 1), I = load4(dn + x + 1);
+                __m128i DB = eqv(D, B), BF = eqv(B, F), DH = eqv(D, H), HF = eqv(H, F);
+                __m128i nA = eqv(E, A), nC = eqv(E, C), nG = eqv(E, G), nI = eqv(E, I); /* equal: the "!=" fails */
+                __m128i m00 = _mm_and_si128(act, DB), m02 = _mm_and_si128(act, BF);
+                __m128i m20 = _mm_and_si128(act, DH), m22 = _mm_and_si128(act, HF);
+                __m128i m01 = _mm_and_si128(act, _mm_or_si128(andn(DB, nC), andn(BF, nA)));
+                __m128i m10 = _mm_and_si128(act, _mm_or_si128(andn(DB, nG), andn(DH, nA)));
+                __m128i m12 = _mm_and_si128(act, _mm_or_si128(andn(BF, nI), andn(HF, nC)));
+                __m128i m21 = _mm_and_si128(act, _mm_or_si128(andn(DH, nI), andn(HF, nG)));
+                put3(o0 + 3 * x, pick(m00, D, E), pick(m01, B, E), pick(m02, F, E));
+                put3(o1 + 3 * x, pick(m10, D, E), E, pick(m12, F, E));
+                put3(o2 + 3 * x, pick(m20, D, E), pick(m21, H, E), pick(m22, F, E));
+            }
         }
+#endif
+        for (; x < w; x++) one(x);
     }
 }
 
@@ -190,17 +290,6 @@ static bool dithered_at(const dither_guard *g, int sx, int sy)
     return U == D && U != E && (col[sv_clamp(sy - 2, 0, h - 1) * st] == E || col[sv_clamp(sy + 2, 0, h - 1) * st] == E);
 }
 
-/* v / f for 0 <= v < 65536, without a division for the factors the plans use. */
-static inline int over(int v, int f)
-{
-    switch (f) {
-    case 1: return v;
-    case 2: return v >> 1;
-    case 3: return (int)(((unsigned)v * 43691u) >> 17);
-    default: return v / f;
-    }
-}
-
 bool dithered(const dither_guard *g, int x, int y)
 {
     if (!g || !g->src || g->width <= 0 || g->height <= 0) return false;
@@ -214,8 +303,40 @@ bool dithered(const dither_guard *g, int x, int y)
 
 void scale_dither_map(const dither_guard *g, uint8_t *map, int first_row, int end_row)
 {
-    for (int y = first_row; y < end_row; y++)
-        for (int x = 0; x < g->width; x++) map[(size_t)y * g->width + x] = dithered_at(g, x, y);
+    const int w = g->width, h = g->height;
+    for (int y = first_row; y < end_row; y++) {
+        uint8_t *out = map + (size_t)y * w;
+        int x = 0;
+#if defined(__SSE2__)
+        if (w > 5) {
+            /* Four pixels at a time away from the row's ends, where only
+            ** the rows are clamped. */
+            const uint32_t *row = g->src + (size_t)y * g->stride;
+            const uint32_t *u1 = g->src + (size_t)sv_clamp(y - 1, 0, h - 1) * g->stride;
+            const uint32_t *d1 = g->src + (size_t)sv_clamp(y + 1, 0, h - 1) * g->stride;
+            const uint32_t *u2 = g->src + (size_t)sv_clamp(y - 2, 0, h - 1) * g->stride;
+            const uint32_t *d2 = g->src + (size_t)sv_clamp(y + 2, 0, h - 1) * g->stride;
+            out[0] = dithered_at(g, 0, y);
+            out[1] = dithered_at(g, 1, y);
+            for (x = 2; x + 4 <= w - 2; x += 4) {
+                __m128i E = load4(row + x);
+                auto line = [&](__m128i a, __m128i b, __m128i a2, __m128i b2) {
+                    __m128i same = _mm_cmpeq_epi32(a, b);
+                    __m128i far = _mm_or_si128(_mm_cmpeq_epi32(a2, E), _mm_cmpeq_epi32(b2, E));
+                    return _mm_and_si128(_mm_andnot_si128(_mm_cmpeq_epi32(a, E), same), far);
+                };
+                __m128i across = line(load4(row + x - 1), load4(row + x + 1), load4(row + x - 2), load4(row + x + 2));
+                __m128i down = line(load4(u1 + x), load4(d1 + x), load4(u2 + x), load4(d2 + x));
+                __m128i m = _mm_and_si128(_mm_or_si128(across, down), _mm_set1_epi32(1));
+                m = _mm_packs_epi32(m, m);
+                m = _mm_packus_epi16(m, m);
+                uint32_t four = (uint32_t)_mm_cvtsi128_si32(m);
+                std::memcpy(out + x, &four, 4);
+            }
+        }
+#endif
+        for (; x < w; x++) out[x] = dithered_at(g, x, y);
+    }
 }
 
 void scale2x(const uint32_t *src, int stride, int w, int h, uint32_t *dst, const dither_guard *guard)
@@ -325,10 +446,11 @@ void xbr_rows_of(const uint32_t *src, int stride, int w, int h, int s_given, uin
         const uint32_t *r[5];
         for (int j = 0; j < 5; j++) r[j] = src + (size_t)sv_clamp(y + j - 2, 0, h - 1) * stride;
         uint32_t *block_row = dst + (size_t)y * s * ow;
+        const guard_line gl = guard_line_of(guard, y);
         /* The corners of the block at x, already filled with its word, whose
         ** surroundings are not flat. */
         auto corners = [&](int x) {
-            if (mapped && dithered(guard, x, y)) return;
+            if (mapped && guard_holds(gl, x)) return;
             uint32_t *blk = block_row + (size_t)x * s;
             uint32_t n0 = 0, n1 = 0, n2 = 0, n3 = 0;
             int h0, h1, h2, h3;
@@ -350,7 +472,7 @@ void xbr_rows_of(const uint32_t *src, int stride, int w, int h, int s_given, uin
                 }
                 four([&](int i, int j) { return win[j + 2][i + 2]; });
             }
-            if (!(h0 | h1 | h2 | h3) || (!mapped && dithered(guard, x, y))) return;
+            if (!(h0 | h1 | h2 | h3) || (!mapped && guard_holds(gl, x))) return;
             /* In this order a later corner overwrites an earlier one. */
             put_corner<-1, -1>(blk, ow, s, h0, n0);
             put_corner<1, -1>(blk, ow, s, h1, n1);

@@ -316,6 +316,94 @@ TEST(Scalers, XbrRowsFollowThePlainRule)
     }
 }
 
+/* Random layers with checkerboards and 1-pixel stripes among the runs,
+** for the dither guard to find. */
+std::vector<uint32_t> dithered_layer(int w, int h, unsigned seed)
+{
+    std::mt19937 r(seed);
+    std::vector<uint32_t> v = random_layer(w, h, seed);
+    const uint32_t pal[] = {0, 0x010002, 0x410002, 0x02000E};
+    for (int k = 0; k < w * h / 12 + 1; k++) {
+        int x0 = (int)(r() % (unsigned)w), y0 = (int)(r() % (unsigned)h), kind = (int)(r() % 3);
+        uint32_t a = pal[r() % 4], b = pal[r() % 4];
+        for (int y = y0; y < std::min(h, y0 + 5); y++)
+            for (int x = x0; x < std::min(w, x0 + 7); x++) {
+                int phase = kind == 0 ? x + y : kind == 1 ? x : y;
+                v[(size_t)y * w + x] = phase & 1 ? a : b;
+            }
+    }
+    return v;
+}
+
+/* Scale2x and Scale3x written out plainly, pixel by pixel. */
+std::vector<uint32_t> edge_model(const std::vector<uint32_t> &src, int w, int h, int s, const dither_guard *g)
+{
+    auto P = [&](int x, int y) { return src[(size_t)std::clamp(y, 0, h - 1) * w + std::clamp(x, 0, w - 1)]; };
+    std::vector<uint32_t> out((size_t)w * h * s * s);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            uint32_t A = P(x - 1, y - 1), B = P(x, y - 1), C = P(x + 1, y - 1), D = P(x - 1, y), E = P(x, y),
+                     F = P(x + 1, y), G = P(x - 1, y + 1), H = P(x, y + 1), I = P(x + 1, y + 1);
+            auto at = [&](int i, int j) -> uint32_t & { return out[(size_t)(y * s + j) * w * s + x * s + i]; };
+            for (int j = 0; j < s; j++)
+                for (int i = 0; i < s; i++) at(i, j) = E;
+            if (B == H || D == F || dithered(g, x, y)) continue;
+            if (s == 2) {
+                at(0, 0) = B == D ? D : E;
+                at(1, 0) = B == F ? F : E;
+                at(0, 1) = D == H ? D : E;
+                at(1, 1) = H == F ? F : E;
+                continue;
+            }
+            at(0, 0) = D == B ? D : E;
+            at(1, 0) = (D == B && E != C) || (B == F && E != A) ? B : E;
+            at(2, 0) = B == F ? F : E;
+            at(0, 1) = (D == B && E != G) || (D == H && E != A) ? D : E;
+            at(2, 1) = (B == F && E != I) || (H == F && E != C) ? F : E;
+            at(0, 2) = D == H ? D : E;
+            at(1, 2) = (D == H && E != I) || (H == F && E != G) ? H : E;
+            at(2, 2) = H == F ? F : E;
+        }
+    return out;
+}
+
+TEST(Scalers, EdgeRowsAndGuardMapFollowThePlainRule)
+{
+    /* Widths around the four-at-a-time loops' ends, and a long row. */
+    struct {
+        int w, h;
+        unsigned seed;
+    } images[] = {{37, 29, 1}, {5, 5, 2}, {6, 4, 3}, {7, 6, 4}, {9, 3, 5}, {10, 7, 6}, {1, 5, 7}, {1500, 3, 8}};
+    for (auto &im : images) {
+        std::vector<uint32_t> src = dithered_layer(im.w, im.h, im.seed);
+        std::vector<uint8_t> map((size_t)im.w * im.h, 7);
+        dither_guard g = {src.data(), im.w, im.w, im.h, 1};
+        /* The map in two row ranges, as the pool cuts them. */
+        scale_dither_map(&g, map.data(), 0, im.h / 2);
+        scale_dither_map(&g, map.data(), im.h / 2, im.h);
+        int found = 0;
+        for (int y = 0; y < im.h; y++)
+            for (int x = 0; x < im.w; x++) {
+                found += dithered(&g, x, y);
+                ASSERT_EQ(map[(size_t)y * im.w + x], dithered(&g, x, y) ? 1 : 0)
+                    << im.w << "x" << im.h << " at " << x << "," << y;
+            }
+        if (im.w * im.h > 100) {
+            EXPECT_GT(found, 0) << im.w << "x" << im.h;
+        }
+        dither_guard mapped = g;
+        mapped.map = map.data();
+        for (int s : {2, 3})
+            for (const dither_guard *guard : {(const dither_guard *)nullptr, (const dither_guard *)&g,
+                                              (const dither_guard *)&mapped}) {
+                std::vector<uint32_t> got((size_t)im.w * im.h * s * s, 1);
+                (s == 2 ? scale2x : scale3x)(src.data(), im.w, im.w, im.h, got.data(), guard);
+                EXPECT_TRUE(got == edge_model(src, im.w, im.h, s, guard ? &g : nullptr))
+                    << im.w << "x" << im.h << " x" << s << (guard ? guard->map ? " mapped" : " guarded" : "");
+            }
+    }
+}
+
 TEST(Scalers, FrameLayersOnThePoolEqualEachLayerAlone)
 {
     /* The frame's stages cut the three layers into bands and answer the
