@@ -169,6 +169,16 @@ void vdp_compose_row(const uint32_t *a, const uint32_t *b, const uint32_t *s, ui
 ** colours as composing their layer words, without building them. */
 void vdp_compose_line(const uint8_t *a, const uint8_t *b, const uint8_t *s, const uint16_t cram[64],
                       uint16_t backdrop, uint8_t sh, uint32_t *out, int n);
+/* vdp_compose_line and, when wa is not null, the capture's layer words of
+** the same bytes into wa, wb and ws (the sprite byte without bit 7), in
+** one pass over the line buffers. */
+void vdp_compose_capture(const uint8_t *a, const uint8_t *b, const uint8_t *s, const uint16_t cram[64],
+                         uint16_t backdrop, uint8_t sh, uint32_t *out, uint32_t *wa, uint32_t *wb, uint32_t *ws,
+                         int n);
+/* The line work takes its AVX-512 paths while vdp_line_vector is set; it
+** starts as vdp_line_vector_ok, true where the CPU has them. */
+extern const bool vdp_line_vector_ok;
+extern bool vdp_line_vector;
 
 /* ---- line renderer (vdp_render.cpp) ---- */
 

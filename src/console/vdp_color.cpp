@@ -12,12 +12,22 @@
 #include "console_owner.h"
 
 #include <cmath>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 const uint8_t LEVEL_NORMAL[8] = {0, 52, 87, 116, 144, 172, 206, 255};
 const uint8_t LEVEL_SHADOW[8] = {0, 29, 52, 70, 87, 101, 116, 130};
 const uint8_t LEVEL_HIGHLIGHT[8] = {130, 144, 158, 172, 187, 206, 228, 255};
 
 int lut_tone, lut_blind;
+
+namespace {
+/* Counts rebuilds of rgb_lut, so tables made from it know when they are stale. */
+int lut_serial;
+} // namespace
 
 namespace {
 
@@ -156,6 +166,7 @@ void vdp_color_refresh(void)
     int tone = vdp_opts.color_tone & 3, blind = vdp_opts.color_blind & 3;
     if (tone == lut_tone && blind == lut_blind && lut_ready) return;
     vdp_color_build(rgb_lut, tone, blind);
+    lut_serial++;
     lut_tone = tone;
     lut_blind = blind;
 }
@@ -266,5 +277,212 @@ void vdp_compose_line(const uint8_t *a, const uint8_t *b, const uint8_t *s, cons
         }
         /* Palette 3 colours 14 and 15 are operators on what lies under them. */
         out[i] = col[pi == 0x3E ? v + 1 : 0][(w >> bytes.shift[k & 15]) & 0x3F];
+    }
+}
+
+#if defined(__x86_64__)
+const bool vdp_line_vector_ok = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                                __builtin_cpu_supports("avx512vbmi");
+#else
+const bool vdp_line_vector_ok = false;
+#endif
+bool vdp_line_vector = vdp_line_vector_ok;
+
+namespace {
+
+/* Byte tables of one CRAM, backdrop and rgb_lut, 64 entries each, for the
+** vector compose: the screen colour's bytes 0-2 by level, and the layer
+** word's colour bytes 0-1 (0 for index 0). Kept while those stay the same. */
+struct line_tables {
+    alignas(64) uint8_t rgb[3][3][64];
+    alignas(64) uint8_t word[2][64];
+    uint16_t cram[64];
+    uint16_t backdrop;
+    int serial = -1;
+    uint8_t levels; /* bit l: level l filled */
+};
+
+line_tables tables;
+
+const line_tables &tables_for(const uint16_t cram[64], uint16_t backdrop, bool sh)
+{
+    line_tables &t = tables;
+    if (t.serial != lut_serial || t.backdrop != backdrop || std::memcmp(t.cram, cram, sizeof t.cram) != 0) {
+        std::memcpy(t.cram, cram, sizeof t.cram);
+        t.backdrop = backdrop;
+        t.serial = lut_serial;
+        t.levels = 0;
+        for (int i = 0; i < 64; i++) {
+            uint16_t w = i & 15 ? cram[i] : 0;
+            t.word[0][i] = (uint8_t)w;
+            t.word[1][i] = (uint8_t)(w >> 8);
+        }
+    }
+    uint8_t want = sh ? 7 : 2;
+    for (int l = 0; l < 3; l++) {
+        if (!(want & ~t.levels & (1 << l))) continue;
+        for (int i = 0; i < 64; i++) {
+            uint32_t c = rgb_lut[l][color_index(i & 15 ? cram[i] : backdrop)];
+            for (int k = 0; k < 3; k++) t.rgb[l][k][i] = (uint8_t)(c >> (8 * k));
+        }
+        t.levels |= (uint8_t)(1 << l);
+    }
+    return t;
+}
+
+#if defined(__x86_64__)
+/* This compiler's AVX-512 headers trip a false uninitialised-value warning. */
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+/* Byte i of the line, taken to the place where the byte-to-dword unpacks
+** of each 16-byte lane put it back in screen order. */
+struct unpack_order {
+    uint8_t v[64];
+};
+
+constexpr unpack_order make_order(void)
+{
+    unpack_order o{};
+    for (int j = 0; j < 4; j++)
+        for (int m = 0; m < 4; m++)
+            for (int t = 0; t < 4; t++) o.v[16 * j + 4 * m + t] = (uint8_t)(16 * m + 4 * j + t);
+    return o;
+}
+
+alignas(64) constexpr unpack_order order = make_order();
+
+/* Bytes 0-3 of 64 dwords from four byte vectors in unpack order; only the
+** first `left` dwords are stored. */
+[[gnu::target("avx512f,avx512bw")]] inline void store_dwords(uint32_t *out, __m512i p0, __m512i p1, __m512i p2,
+                                                              __m512i p3, int left)
+{
+    __m512i t0 = _mm512_unpacklo_epi8(p0, p1), t1 = _mm512_unpackhi_epi8(p0, p1);
+    __m512i u0 = _mm512_unpacklo_epi8(p2, p3), u1 = _mm512_unpackhi_epi8(p2, p3);
+    __m512i d[4] = {_mm512_unpacklo_epi16(t0, u0), _mm512_unpackhi_epi16(t0, u0), _mm512_unpacklo_epi16(t1, u1),
+                    _mm512_unpackhi_epi16(t1, u1)};
+    for (int m = 0; m < 4; m++) {
+        int k = left - 16 * m;
+        if (k >= 16)
+            _mm512_storeu_si512(out + 16 * m, d[m]);
+        else if (k > 0)
+            _mm512_mask_storeu_epi32(out + 16 * m, (__mmask16)((1u << k) - 1), d[m]);
+    }
+}
+
+/* The compose and layer words 64 positions a step: the shown byte and its
+** level picked with byte masks in the pick table's order, colours by
+** 64-entry byte permutes. */
+[[gnu::target("avx512f,avx512bw,avx512vbmi")]] void compose_avx512(const line_tables &t, const uint8_t *a,
+                                                                    const uint8_t *b, const uint8_t *s, uint8_t sh,
+                                                                    uint32_t *out, uint32_t *wa, uint32_t *wb,
+                                                                    uint32_t *ws, int n)
+{
+    const __m512i perm = _mm512_load_si512(order.v);
+    const __m512i m0f = _mm512_set1_epi8(0x0F), m40 = _mm512_set1_epi8(0x40), m3f = _mm512_set1_epi8(0x3F);
+    const __m512i m3e = _mm512_set1_epi8(0x3E), m7f = _mm512_set1_epi8(0x7F), zero = _mm512_setzero_si512();
+    __m512i c[3][3], w0 = _mm512_load_si512(t.word[0]), w1 = _mm512_load_si512(t.word[1]);
+    for (int l = 0; l < 3; l++)
+        for (int k = 0; k < 3; k++) c[l][k] = _mm512_load_si512(t.rgb[l][k]);
+    for (int i = 0; i < n; i += 64) {
+        int left = n - i;
+        __mmask64 in = left >= 64 ? ~0ull : (1ull << left) - 1;
+        __m512i A = _mm512_permutexvar_epi8(perm, _mm512_maskz_loadu_epi8(in, a + i));
+        __m512i B = _mm512_permutexvar_epi8(perm, _mm512_maskz_loadu_epi8(in, b + i));
+        __m512i S = _mm512_permutexvar_epi8(perm, _mm512_maskz_loadu_epi8(in, s + i));
+        __mmask64 oa = _mm512_test_epi8_mask(A, m0f), ob = _mm512_test_epi8_mask(B, m0f);
+        __mmask64 os = _mm512_test_epi8_mask(S, m0f);
+        __mmask64 ha = _mm512_mask_test_epi8_mask(oa, A, m40), hb = _mm512_mask_test_epi8_mask(ob, B, m40);
+        __mmask64 hs = _mm512_mask_test_epi8_mask(os, S, m40);
+        /* Planes alone, then the sprite over them unless a plane's priority wins. */
+        __m512i ab = _mm512_maskz_mov_epi8(ob, B);
+        ab = _mm512_mask_mov_epi8(ab, oa, A);
+        ab = _mm512_mask_mov_epi8(ab, hb, B);
+        ab = _mm512_mask_mov_epi8(ab, ha, A);
+        __mmask64 spr = os & (hs | ~(ha | hb));
+        __m512i x[3];
+        if (!sh) {
+            __m512i idx = _mm512_mask_mov_epi8(ab, spr, S);
+            for (int k = 0; k < 3; k++) x[k] = _mm512_permutexvar_epi8(idx, c[1][k]);
+        } else {
+            /* Level 1 where either plane byte has priority, else 0; a shown
+            ** sprite of priority is normal; palette 3 colours 14 and 15 light
+            ** or darken the planes' pick. */
+            __mmask64 v = _mm512_test_epi8_mask(_mm512_or_si512(A, B), m40);
+            __m512i s6 = _mm512_and_si512(S, m3f);
+            __mmask64 light = spr & _mm512_cmpeq_epi8_mask(s6, m3e), dark = spr & _mm512_cmpeq_epi8_mask(s6, m3f);
+            __mmask64 op = light | dark, own = spr & ~op;
+            __mmask64 l2 = light & v;
+            __mmask64 l1 = (~spr & v) | (own & (v | _mm512_test_epi8_mask(S, m40))) | (light & ~v);
+            __m512i idx = _mm512_mask_mov_epi8(ab, own, S);
+            for (int k = 0; k < 3; k++) {
+                x[k] = _mm512_permutexvar_epi8(idx, c[0][k]);
+                x[k] = _mm512_mask_permutexvar_epi8(x[k], l1, idx, c[1][k]);
+                x[k] = _mm512_mask_permutexvar_epi8(x[k], l2, idx, c[2][k]);
+            }
+        }
+        store_dwords(out + i, x[0], x[1], x[2], zero, left);
+        if (!wa) continue;
+        store_dwords(wa + i, _mm512_permutexvar_epi8(A, w0), _mm512_permutexvar_epi8(A, w1), A, zero, left);
+        store_dwords(wb + i, _mm512_permutexvar_epi8(B, w0), _mm512_permutexvar_epi8(B, w1), B, zero, left);
+        store_dwords(ws + i, _mm512_permutexvar_epi8(S, w0), _mm512_permutexvar_epi8(S, w1),
+                     _mm512_and_si512(S, m7f), zero, left);
+    }
+}
+
+#pragma GCC diagnostic pop
+
+const bool cpu_avx2 = __builtin_cpu_supports("avx2");
+
+/* The layer words eight positions a step; returns how many it did. */
+[[gnu::target("avx2")]] int layer_words_avx2(const uint32_t color[64], const uint8_t *la, const uint8_t *lb,
+                                             const uint8_t *ls, uint32_t *wa, uint32_t *wb, uint32_t *ws, int n)
+{
+    const __m256i low6 = _mm256_set1_epi32(0x3F), low7 = _mm256_set1_epi32(0x7F);
+    const int *table = reinterpret_cast<const int *>(color);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i a = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(la + i)));
+        __m256i b = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(lb + i)));
+        __m256i s = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(ls + i)));
+        s = _mm256_and_si256(s, low7);
+        __m256i ca = _mm256_i32gather_epi32(table, _mm256_and_si256(a, low6), 4);
+        __m256i cb = _mm256_i32gather_epi32(table, _mm256_and_si256(b, low6), 4);
+        __m256i cs = _mm256_i32gather_epi32(table, _mm256_and_si256(s, low6), 4);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(wa + i), _mm256_or_si256(ca, _mm256_slli_epi32(a, 16)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(wb + i), _mm256_or_si256(cb, _mm256_slli_epi32(b, 16)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(ws + i), _mm256_or_si256(cs, _mm256_slli_epi32(s, 16)));
+    }
+    return i;
+}
+#endif
+
+} // namespace
+
+void vdp_compose_capture(const uint8_t *a, const uint8_t *b, const uint8_t *s, const uint16_t cram[64],
+                         uint16_t backdrop, uint8_t sh, uint32_t *out, uint32_t *wa, uint32_t *wb, uint32_t *ws,
+                         int n)
+{
+    if (n > HD_COLS) n = HD_COLS;
+#if defined(__x86_64__)
+    if (vdp_line_vector && vdp_line_vector_ok) {
+        compose_avx512(tables_for(cram, backdrop, sh), a, b, s, sh, out, wa, wb, ws, n);
+        return;
+    }
+#endif
+    vdp_compose_line(a, b, s, cram, backdrop, sh, out, n);
+    if (!wa) return;
+    /* A word is the byte itself from bit 16 up under the colour, which is 0 when transparent. */
+    uint32_t color[64];
+    for (int v = 0; v < 64; v++) color[v] = v & 15 ? cram[v] : 0u;
+    int i = 0;
+#if defined(__x86_64__)
+    if (cpu_avx2) i = layer_words_avx2(color, a, b, s, wa, wb, ws, n);
+#endif
+    for (; i < n; i++) {
+        uint32_t av = a[i], bv = b[i], sv = s[i] & 0x7Fu;
+        wa[i] = color[av & 0x3F] | av << 16;
+        wb[i] = color[bv & 0x3F] | bv << 16;
+        ws[i] = color[sv & 0x3F] | sv << 16;
     }
 }

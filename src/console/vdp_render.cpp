@@ -27,9 +27,12 @@ namespace {
 
 /* Line buffers, one byte per position: bits 0-3 index, 4-5 palette,
 ** 6 priority, 7 window pixel (A) or outfit mark (sprites). Planes store
-** whole tile rows, so their buffers have room for the overrun. */
+** whole tile rows, so their buffers have room for the overrun, and eight
+** bytes in front for a first tile stored whole from before the line. */
 typedef uint8_t line_pixel;
-line_pixel line_a[HD_COLS + 8], line_b[HD_COLS + 8], line_s[HD_COLS];
+alignas(64) line_pixel plane_bytes[2][8 + HD_COLS + 8];
+line_pixel *const line_a = plane_bytes[0] + 8, *const line_b = plane_bytes[1] + 8;
+line_pixel line_s[HD_COLS];
 tile_key_word ref_a[HD_COLS], ref_b[HD_COLS], ref_s[HD_COLS];
 /* Some sprite byte of this line carries the outfit mark. */
 bool line_marked;
@@ -118,6 +121,57 @@ inline uint8_t hero_pixel(uint8_t v, int sx, int line, bool outfit)
     return vdp_hero.color[v & 0x3F] != -1 ? (uint8_t)(v | 0x80) : v;
 }
 
+#if defined(__x86_64__)
+/* This compiler's AVX-512 headers trip a false uninitialised-value warning. */
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+/* The bytes of `tiles` whole tile rows of one plane row from name column
+** col on (wrapping at wmask + 1 columns), eight bytes a tile from out on:
+** sixteen names and their pattern rows by gathers, the nibbles in screen
+** order (or mirrored) by bit-field selects. */
+[[gnu::target("avx512f,avx512bw,avx512vbmi")]] void plane_row_avx512(uint8_t *out, int tiles, uint32_t rowaddr,
+                                                                      int col, int wmask, uint32_t trow)
+{
+    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    /* The big-endian name word to the dword's low half. */
+    const __m512i swap = _mm512_broadcast_i32x4(
+        _mm_setr_epi8(1, 0, -128, -128, 5, 4, -128, -128, 9, 8, -128, -128, 13, 12, -128, -128));
+    /* Bit offsets of the eight pixels' nibbles in the pattern dword, left first, and mirrored. */
+    const __m512i straight = _mm512_set1_epi64(0x181C1014080C0004ll);
+    const __m512i mirrored = _mm512_set1_epi64(0x04000C0814101C18ll);
+    /* Every byte gets name bits 9-16: priority at bit 6, palette at 4-5. */
+    const __m512i attr_bits = _mm512_set1_epi64(0x0909090909090909ll);
+    const __m512i m0f = _mm512_set1_epi8(0x0F), m40 = _mm512_set1_epi8(0x40), m70 = _mm512_set1_epi8(0x70);
+    const __m512i row4 = _mm512_set1_epi32((int)(trow * 4));
+    for (int k = 0; k < tiles; k += 16) {
+        __m512i cols = _mm512_and_si512(_mm512_add_epi32(_mm512_set1_epi32(col + k), lanes), _mm512_set1_epi32(wmask));
+        __m512i addr = _mm512_and_si512(_mm512_add_epi32(_mm512_set1_epi32((int)rowaddr), _mm512_slli_epi32(cols, 1)),
+                                        _mm512_set1_epi32(0xFFFF));
+        __m512i names = _mm512_shuffle_epi8(_mm512_i32gather_epi32(addr, vdp.vram, 1), swap);
+        __mmask16 vflip = _mm512_test_epi32_mask(names, _mm512_set1_epi32(0x1000));
+        __m512i rows = _mm512_mask_xor_epi32(row4, vflip, row4, _mm512_set1_epi32(28));
+        __m512i paddr = _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(names, _mm512_set1_epi32(0x7FF)), 5), rows);
+        __m512i pat = _mm512_i32gather_epi32(paddr, vdp.vram, 1);
+        for (int h = 0; h < 2 && k + 8 * h < tiles; h++) {
+            __m512i p = _mm512_cvtepu32_epi64(h ? _mm512_extracti64x4_epi64(pat, 1) : _mm512_castsi512_si256(pat));
+            __m512i nm =
+                _mm512_cvtepu32_epi64(h ? _mm512_extracti64x4_epi64(names, 1) : _mm512_castsi512_si256(names));
+            __mmask8 hflip = _mm512_test_epi64_mask(nm, _mm512_set1_epi64(0x800));
+            __m512i ix = _mm512_multishift_epi64_epi8(_mm512_mask_blend_epi64(hflip, straight, mirrored), p);
+            __m512i attr = _mm512_multishift_epi64_epi8(attr_bits, nm);
+            __mmask64 opaque = _mm512_test_epi8_mask(ix, m0f);
+            __m512i put = _mm512_mask_blend_epi8(opaque, _mm512_and_si512(attr, m40), _mm512_and_si512(attr, m70));
+            /* (ix & 0x0F) | put */
+            __m512i v = _mm512_ternarylogic_epi64(ix, m0f, put, 0xEA);
+            int left = tiles - k - 8 * h;
+            _mm512_mask_storeu_epi64(out + 8 * (k + 8 * h), (__mmask8)(left >= 8 ? 0xFF : (1u << left) - 1), v);
+        }
+    }
+}
+#pragma GCC diagnostic pop
+#endif
+
 /* One line of plane A (0) or B (1), one name fetch per run of pixels that
 ** share a tile and a vertical scroll. Every run stores a whole tile row
 ** from its first pixel on; the next run overwrites what lies past its end. */
@@ -147,6 +201,13 @@ void draw_plane(uint8_t *buf, int len, int extra, int line, uint32_t base, int p
         int px = x - hs;
         int c0 = px & 7, col = px >> 3;
         uint8_t *out = buf - c0;
+#if defined(__x86_64__)
+        if (vdp_line_vector && vdp_line_vector_ok) {
+            /* The first tile whole, into the buffer's front slack. */
+            plane_row_avx512(out, (len + c0 + 7) >> 3, rowaddr, col, wcells - 1, trow);
+            return;
+        }
+#endif
         for (int p = -c0; p < len; p += 8, col++, out += 8) {
             uint16_t name = vram16(rowaddr + (uint32_t)(col & (wcells - 1)) * 2);
             uint64_t ix = tile_row(name & 0x7FF, trow ^ ((name >> 12 & 1) * 7u), name & 0x800);
@@ -398,33 +459,6 @@ void draw_sprites(int len, int extra, int line, bool capture)
     }
 }
 
-#if defined(__x86_64__)
-const bool cpu_avx2 = __builtin_cpu_supports("avx2");
-
-/* The capture's layer words of the three line buffers, eight positions a
-** step; returns how many positions it did (a multiple of eight). */
-[[gnu::target("avx2")]] int layer_words_avx2(const layer_pixel color[64], layer_pixel *wa, layer_pixel *wb,
-                                             layer_pixel *ws, int n)
-{
-    const __m256i low6 = _mm256_set1_epi32(0x3F), low7 = _mm256_set1_epi32(0x7F);
-    const int *table = reinterpret_cast<const int *>(color);
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        __m256i a = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(line_a + i)));
-        __m256i b = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(line_b + i)));
-        __m256i s = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(line_s + i)));
-        s = _mm256_and_si256(s, low7);
-        __m256i ca = _mm256_i32gather_epi32(table, _mm256_and_si256(a, low6), 4);
-        __m256i cb = _mm256_i32gather_epi32(table, _mm256_and_si256(b, low6), 4);
-        __m256i cs = _mm256_i32gather_epi32(table, _mm256_and_si256(s, low6), 4);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(wa + i), _mm256_or_si256(ca, _mm256_slli_epi32(a, 16)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(wb + i), _mm256_or_si256(cb, _mm256_slli_epi32(b, 16)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(ws + i), _mm256_or_si256(cs, _mm256_slli_epi32(s, 16)));
-    }
-    return i;
-}
-#endif
-
 } // namespace
 
 void vdp_render_line(int line, uint32_t *row)
@@ -468,35 +502,23 @@ void vdp_render_line(int line, uint32_t *row)
     if (vdp_opts.hide_layers & 4) std::memset(line_s, 0, (size_t)len);
 
     uint8_t sh = (vdp.reg[VDP_REG_MODE4] & VDP_MODE4_SHADOW) ? 1 : 0;
-    vdp_compose_line(line_a, line_b, line_s, vdp.cram, backdrop, sh, row, len);
+    /* Layer words go straight into the record's rows. */
+    layer_pixel *wa = capture ? hd_frame.a[line] : nullptr, *wb = capture ? hd_frame.b[line] : nullptr;
+    layer_pixel *ws = capture ? hd_frame.s[line] : nullptr;
+    vdp_compose_capture(line_a, line_b, line_s, vdp.cram, backdrop, sh, row, wa, wb, ws, len);
     if (line_marked) {
         /* Hero pixels whose colour the outfit replaces, composed again with it. */
         for (int i = 0; i < len; i++) {
             uint32_t sv = line_s[i];
             if (!(sv & 0x80)) continue;
             uint32_t av = line_a[i], bv = line_b[i];
-            layer_pixel wa = (av & 15 ? vdp.cram[av & 0x3F] : 0u) | av << 16;
-            layer_pixel wb = (bv & 15 ? vdp.cram[bv & 0x3F] : 0u) | bv << 16;
-            layer_pixel ws = (uint16_t)vdp_hero.color[sv & 0x3F] | (sv & 0x7F) << 16;
-            row[i] = vdp_compose(wa, wb, ws, backdrop, sh);
+            layer_pixel pa = (av & 15 ? vdp.cram[av & 0x3F] : 0u) | av << 16;
+            layer_pixel pb = (bv & 15 ? vdp.cram[bv & 0x3F] : 0u) | bv << 16;
+            layer_pixel ps = (uint16_t)vdp_hero.color[sv & 0x3F] | (sv & 0x7F) << 16;
+            row[i] = vdp_compose(pa, pb, ps, backdrop, sh);
         }
     }
     if (capture) {
-        /* Layer words under this line's CRAM, written straight into the record's rows. */
-        /* A word is the byte itself from bit 16 up under the colour, which is 0 when transparent. */
-        layer_pixel color[64];
-        for (int v = 0; v < 64; v++) color[v] = v & 15 ? vdp.cram[v] : 0u;
-        layer_pixel *wa = hd_frame.a[line], *wb = hd_frame.b[line], *ws = hd_frame.s[line];
-        int i = 0;
-#if defined(__x86_64__)
-        if (cpu_avx2) i = layer_words_avx2(color, wa, wb, ws, len);
-#endif
-        for (; i < len; i++) {
-            uint32_t av = line_a[i], bv = line_b[i], sv = line_s[i] & 0x7Fu;
-            wa[i] = color[av & 0x3F] | av << 16;
-            wb[i] = color[bv & 0x3F] | bv << 16;
-            ws[i] = color[sv & 0x3F] | sv << 16;
-        }
         if (line_marked)
             for (int i = 0; i < len; i++)
                 if (line_s[i] & 0x80) ws[i] = (uint16_t)vdp_hero.color[line_s[i] & 0x3F] | (line_s[i] & 0x7Fu) << 16;
