@@ -127,16 +127,19 @@ inline uint8_t hero_pixel(uint8_t v, int sx, int line, bool outfit)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
 /* The bytes of `tiles` whole tile rows of one plane row from name column
-** col on (wrapping at wmask + 1 columns), eight bytes a tile from out on:
-** sixteen names and their pattern rows by gathers, the nibbles in screen
-** order (or mirrored) by bit-field selects. */
+** col on (wrapping at wcells columns), eight bytes a tile from out on:
+** names by word permutes of the row, pattern rows by gathers, the nibbles
+** in screen order (or mirrored) by bit-field selects. */
 [[gnu::target("avx512f,avx512bw,avx512vbmi")]] void plane_row_avx512(uint8_t *out, int tiles, uint32_t rowaddr,
-                                                                      int col, int wmask, uint32_t trow)
+                                                                      int col, int wcells, uint32_t trow)
 {
-    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    /* The big-endian name word to the dword's low half. */
-    const __m512i swap = _mm512_broadcast_i32x4(
-        _mm_setr_epi8(1, 0, -128, -128, 5, 4, -128, -128, 9, 8, -128, -128, 13, 12, -128, -128));
+    /* The row's name words, byte-swapped; a row never crosses the end of VRAM. */
+    const __m512i swap = _mm512_broadcast_i32x4(_mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14));
+    const uint8_t *row = vdp.vram + (rowaddr & 0xFFFF);
+    __m512i t[4];
+    for (int i = 0; i < wcells / 32; i++) t[i] = _mm512_shuffle_epi8(_mm512_loadu_si512(row + 64 * i), swap);
+    const __m512i lanes = _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13,
+                                           12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
     /* Bit offsets of the eight pixels' nibbles in the pattern dword, left first, and mirrored. */
     const __m512i straight = _mm512_set1_epi64(0x181C1014080C0004ll);
     const __m512i mirrored = _mm512_set1_epi64(0x04000C0814101C18ll);
@@ -144,28 +147,42 @@ inline uint8_t hero_pixel(uint8_t v, int sx, int line, bool outfit)
     const __m512i attr_bits = _mm512_set1_epi64(0x0909090909090909ll);
     const __m512i m0f = _mm512_set1_epi8(0x0F), m40 = _mm512_set1_epi8(0x40), m70 = _mm512_set1_epi8(0x70);
     const __m512i row4 = _mm512_set1_epi32((int)(trow * 4));
-    for (int k = 0; k < tiles; k += 16) {
-        __m512i cols = _mm512_and_si512(_mm512_add_epi32(_mm512_set1_epi32(col + k), lanes), _mm512_set1_epi32(wmask));
-        __m512i addr = _mm512_and_si512(_mm512_add_epi32(_mm512_set1_epi32((int)rowaddr), _mm512_slli_epi32(cols, 1)),
-                                        _mm512_set1_epi32(0xFFFF));
-        __m512i names = _mm512_shuffle_epi8(_mm512_i32gather_epi32(addr, vdp.vram, 1), swap);
-        __mmask16 vflip = _mm512_test_epi32_mask(names, _mm512_set1_epi32(0x1000));
-        __m512i rows = _mm512_mask_xor_epi32(row4, vflip, row4, _mm512_set1_epi32(28));
-        __m512i paddr = _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(names, _mm512_set1_epi32(0x7FF)), 5), rows);
-        __m512i pat = _mm512_i32gather_epi32(paddr, vdp.vram, 1);
-        for (int h = 0; h < 2 && k + 8 * h < tiles; h++) {
-            __m512i p = _mm512_cvtepu32_epi64(h ? _mm512_extracti64x4_epi64(pat, 1) : _mm512_castsi512_si256(pat));
-            __m512i nm =
-                _mm512_cvtepu32_epi64(h ? _mm512_extracti64x4_epi64(names, 1) : _mm512_castsi512_si256(names));
-            __mmask8 hflip = _mm512_test_epi64_mask(nm, _mm512_set1_epi64(0x800));
-            __m512i ix = _mm512_multishift_epi64_epi8(_mm512_mask_blend_epi64(hflip, straight, mirrored), p);
-            __m512i attr = _mm512_multishift_epi64_epi8(attr_bits, nm);
-            __mmask64 opaque = _mm512_test_epi8_mask(ix, m0f);
-            __m512i put = _mm512_mask_blend_epi8(opaque, _mm512_and_si512(attr, m40), _mm512_and_si512(attr, m70));
-            /* (ix & 0x0F) | put */
-            __m512i v = _mm512_ternarylogic_epi64(ix, m0f, put, 0xEA);
-            int left = tiles - k - 8 * h;
-            _mm512_mask_storeu_epi64(out + 8 * (k + 8 * h), (__mmask8)(left >= 8 ? 0xFF : (1u << left) - 1), v);
+    for (int k = 0; k < tiles; k += 32) {
+        __m512i idx = _mm512_and_si512(_mm512_add_epi16(_mm512_set1_epi16((short)(col + k)), lanes),
+                                       _mm512_set1_epi16((short)(wcells - 1)));
+        __m512i words;
+        if (wcells == 32)
+            words = _mm512_permutexvar_epi16(idx, t[0]);
+        else if (wcells == 64)
+            words = _mm512_permutex2var_epi16(t[0], idx, t[1]);
+        else
+            words = _mm512_mask_blend_epi16(_mm512_test_epi16_mask(idx, _mm512_set1_epi16(64)),
+                                            _mm512_permutex2var_epi16(t[0], idx, t[1]),
+                                            _mm512_permutex2var_epi16(t[2], idx, t[3]));
+        for (int q = 0; q < 2 && k + 16 * q < tiles; q++) {
+            __m512i names =
+                _mm512_cvtepu16_epi32(q ? _mm512_extracti64x4_epi64(words, 1) : _mm512_castsi512_si256(words));
+            __mmask16 vflip = _mm512_test_epi32_mask(names, _mm512_set1_epi32(0x1000));
+            __m512i rows = _mm512_mask_xor_epi32(row4, vflip, row4, _mm512_set1_epi32(28));
+            __m512i paddr =
+                _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(names, _mm512_set1_epi32(0x7FF)), 5), rows);
+            __m512i pat = _mm512_i32gather_epi32(paddr, vdp.vram, 1);
+            for (int h = 0; h < 2; h++) {
+                int first = k + 16 * q + 8 * h, left = tiles - first;
+                if (left <= 0) break;
+                __m512i p = _mm512_cvtepu32_epi64(h ? _mm512_extracti64x4_epi64(pat, 1) : _mm512_castsi512_si256(pat));
+                __m512i nm =
+                    _mm512_cvtepu32_epi64(h ? _mm512_extracti64x4_epi64(names, 1) : _mm512_castsi512_si256(names));
+                __mmask8 hflip = _mm512_test_epi64_mask(nm, _mm512_set1_epi64(0x800));
+                __m512i ix = _mm512_multishift_epi64_epi8(_mm512_mask_blend_epi64(hflip, straight, mirrored), p);
+                __m512i attr = _mm512_multishift_epi64_epi8(attr_bits, nm);
+                __mmask64 opaque = _mm512_test_epi8_mask(ix, m0f);
+                __m512i put =
+                    _mm512_mask_blend_epi8(opaque, _mm512_and_si512(attr, m40), _mm512_and_si512(attr, m70));
+                /* (ix & 0x0F) | put */
+                __m512i v = _mm512_ternarylogic_epi64(ix, m0f, put, 0xEA);
+                _mm512_mask_storeu_epi64(out + 8 * first, (__mmask8)(left >= 8 ? 0xFF : (1u << left) - 1), v);
+            }
         }
     }
 }
@@ -204,7 +221,7 @@ void draw_plane(uint8_t *buf, int len, int extra, int line, uint32_t base, int p
 #if defined(__x86_64__)
         if (vdp_line_vector && vdp_line_vector_ok) {
             /* The first tile whole, into the buffer's front slack. */
-            plane_row_avx512(out, (len + c0 + 7) >> 3, rowaddr, col, wcells - 1, trow);
+            plane_row_avx512(out, (len + c0 + 7) >> 3, rowaddr, col, wcells, trow);
             return;
         }
 #endif
