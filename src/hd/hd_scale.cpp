@@ -9,6 +9,7 @@
 #include "job_pool.h"
 #include "sv_util.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -431,6 +432,148 @@ inline void fill_four(uint32_t *blk, size_t ow, __m128i e)
 
 #endif
 
+#if defined(__SSE2__)
+/* The colour distances the xBR corners of one image row read, made for a
+** row when a corner there is first asked: for each pair of adjacent rows
+** (k, k + 1) around it, the distance across each diagonal of every square
+** of four pixels, eight squares at a time in 16-bit lanes. Columns are
+** padded by two clamped pixels a side (padded column x + 2 is column x). */
+enum { DIAG_COLS = 4096 };
+struct diagonal_rows {
+    /* A row's channels, transparency (-1) and priority (4) per padded column. */
+    struct fields {
+        int key;
+        alignas(16) int16_t r[DIAG_COLS + 16], g[DIAG_COLS + 16], b[DIAG_COLS + 16], t[DIAG_COLS + 16],
+            pr[DIAG_COLS + 16];
+    } f[2];
+    int key[4]; /* the row k of each slot (k & 3), or none */
+    /* back: dist(P(x, k), P(x + 1, k + 1)); fwd: dist(P(x + 1, k), P(x, k + 1)). */
+    alignas(16) int16_t back[4][DIAG_COLS + 16], fwd[4][DIAG_COLS + 16];
+};
+constexpr int NO_ROW = -0x40000000;
+/* Each thread's own, made on its first use and kept until exit (a pointer:
+** threads with small stacks cannot hold large thread-local data). */
+thread_local diagonal_rows *diagonal_rows_of_thread;
+
+/* The padded width: two columns a side, rounded up to whole vectors. */
+inline int diagonal_width(int w) { return (w + 4 + 7) & ~7; }
+
+void row_fields(diagonal_rows::fields &f, const uint32_t *row, int w, int k)
+{
+    if (f.key == k) return;
+    f.key = k;
+    const int n = diagonal_width(w) + 8;
+    auto one = [&](int i) {
+        uint32_t p = row[sv_clamp(i - 2, 0, w - 1)];
+        f.r[i] = (int16_t)(p >> 1 & 7);
+        f.g[i] = (int16_t)(p >> 5 & 7);
+        f.b[i] = (int16_t)(p >> 9 & 7);
+        f.t[i] = (int16_t)(p & IDX ? 0 : -1);
+        f.pr[i] = (int16_t)(p >> 20 & 4);
+    };
+    int i = 0;
+    for (; i < 2; i++) one(i);
+    const __m128i seven = _mm_set1_epi32(7), idx = _mm_set1_epi32((int)IDX), four = _mm_set1_epi32(4);
+    for (; i + 8 <= w + 2; i += 8) {
+        __m128i a = load4(row + i - 2), b = load4(row + i + 2);
+        auto put = [&](int16_t *to, __m128i x, __m128i y) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), _mm_packs_epi32(x, y));
+        };
+        put(f.r, _mm_and_si128(_mm_srli_epi32(a, 1), seven), _mm_and_si128(_mm_srli_epi32(b, 1), seven));
+        put(f.g, _mm_and_si128(_mm_srli_epi32(a, 5), seven), _mm_and_si128(_mm_srli_epi32(b, 5), seven));
+        put(f.b, _mm_and_si128(_mm_srli_epi32(a, 9), seven), _mm_and_si128(_mm_srli_epi32(b, 9), seven));
+        put(f.t, _mm_cmpeq_epi32(_mm_and_si128(a, idx), _mm_setzero_si128()),
+            _mm_cmpeq_epi32(_mm_and_si128(b, idx), _mm_setzero_si128()));
+        put(f.pr, _mm_and_si128(_mm_srli_epi32(a, 20), four), _mm_and_si128(_mm_srli_epi32(b, 20), four));
+    }
+    for (; i < n; i++) one(i);
+}
+
+/* dist of eight pairs of pixels given by their fields, as in dist(). */
+inline __m128i dist8(const diagonal_rows::fields &p, int i, const diagonal_rows::fields &q, int j)
+{
+    auto at = [](const int16_t *v, int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(v + k)); };
+    __m128i dr = _mm_sub_epi16(at(p.r, i), at(q.r, j)), dg = _mm_sub_epi16(at(p.g, i), at(q.g, j));
+    __m128i db = _mm_sub_epi16(at(p.b, i), at(q.b, j));
+    __m128i y = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(dr, _mm_set1_epi16(3)), _mm_mullo_epi16(dg, _mm_set1_epi16(6))), db);
+    __m128i zero = _mm_setzero_si128();
+    auto abs16 = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
+    __m128i a = abs16(y);
+    /* 4 y / 10 toward zero: |y| <= 70, so |y| 820 >> 11 is exact. */
+    __m128i ca = _mm_srli_epi16(_mm_mullo_epi16(a, _mm_set1_epi16(820)), 11);
+    __m128i neg = _mm_srai_epi16(y, 15);
+    __m128i c = _mm_sub_epi16(_mm_xor_si128(ca, neg), neg);
+    __m128i u = abs16(_mm_sub_epi16(_mm_slli_epi16(dr, 2), c)), v = abs16(_mm_sub_epi16(_mm_slli_epi16(db, 2), c));
+    __m128i d = _mm_add_epi16(_mm_add_epi16(a, _mm_srli_epi16(_mm_add_epi16(u, v), 1)),
+                              _mm_xor_si128(at(p.pr, i), at(q.pr, j)));
+    __m128i tp = at(p.t, i), tq = at(q.t, j);
+    __m128i either = _mm_or_si128(tp, tq), across = _mm_and_si128(_mm_xor_si128(tp, tq), _mm_set1_epi16(48));
+    return _mm_or_si128(_mm_and_si128(either, across), _mm_andnot_si128(either, d));
+}
+
+/* The distances of the square rows y - 2 .. y + 1 around image row y. */
+void diagonals_for(const uint32_t *src, int stride, int w, int h, int y)
+{
+    diagonal_rows &t = *diagonal_rows_of_thread;
+    const int n = diagonal_width(w);
+    for (int k = y - 2; k <= y + 1; k++) {
+        int slot = k & 3;
+        if (t.key[slot] == k) continue;
+        diagonal_rows::fields &up = t.f[k & 1], &down = t.f[(k + 1) & 1];
+        row_fields(up, src + (size_t)sv_clamp(k, 0, h - 1) * stride, w, k);
+        row_fields(down, src + (size_t)sv_clamp(k + 1, 0, h - 1) * stride, w, k + 1);
+        for (int x = 0; x < n; x += 8) {
+            _mm_store_si128(reinterpret_cast<__m128i *>(t.back[slot] + x), dist8(up, x, down, x + 1));
+            _mm_store_si128(reinterpret_cast<__m128i *>(t.fwd[slot] + x), dist8(up, x + 1, down, x));
+        }
+        t.key[slot] = k;
+    }
+}
+
+/* The thread's rows made ready for a new image; false when they cannot be had. */
+bool diagonals_ready(void)
+{
+    diagonal_rows *&t = diagonal_rows_of_thread;
+    if (!t) t = static_cast<diagonal_rows *>(std::malloc(sizeof(diagonal_rows)));
+    if (!t) return false;
+    for (int &k : t->key) k = NO_ROW;
+    t->f[0].key = t->f[1].key = NO_ROW;
+    return true;
+}
+
+/* The distance between two diagonal neighbours (x1, y1) and (x2, y2),
+** relative to the pixel at padded column p of row y. */
+template <int X1, int Y1, int X2, int Y2>
+inline int diagonal(const diagonal_rows &t, int y, int p)
+{
+    static_assert((X1 - X2 == 1 || X2 - X1 == 1) && (Y1 - Y2 == 1 || Y2 - Y1 == 1), "diagonal neighbours");
+    constexpr int x0 = X1 < X2 ? X1 : X2, y0 = Y1 < Y2 ? Y1 : Y2;
+    constexpr bool back = (X2 - X1) * (Y2 - Y1) > 0;
+    const int slot = (y + y0) & 3;
+    return back ? t.back[slot][p + x0] : t.fwd[slot][p + x0];
+}
+
+/* xbr_corner from the diagonal rows (made for row y); P gives the words. */
+template <int SX, int SY, class Pixel>
+inline int xbr_corner_rows(Pixel P, const diagonal_rows &t, int s, int y, int p, uint32_t *n)
+{
+    const uint32_t E = P(0, 0), F = P(SX, 0), H = P(0, SY);
+    if (E == F && E == H) return 0;
+    const int dEC = diagonal<0, 0, SX, -SY>(t, y, p), dEG = diagonal<0, 0, -SX, SY>(t, y, p);
+    const int dIF4 = diagonal<SX, SY, 2 * SX, 0>(t, y, p), dIH5 = diagonal<SX, SY, 0, 2 * SY>(t, y, p);
+    const int dFH = diagonal<SX, 0, 0, SY>(t, y, p), dHD = diagonal<0, SY, -SX, 0>(t, y, p);
+    const int dHI5 = diagonal<0, SY, SX, 2 * SY>(t, y, p), dFI4 = diagonal<SX, 0, 2 * SX, SY>(t, y, p);
+    const int dFB = diagonal<SX, 0, 0, -SY>(t, y, p), dEI = diagonal<0, 0, SX, SY>(t, y, p);
+    int wE = dEC + dEG + dIF4 + dIH5 + 4 * dFH;
+    int wI = dHD + dHI5 + dFI4 + dFB + 4 * dEI;
+    if (wE >= wI) return 0;
+    bool change = (dFB >= 3 && dHD >= 3) || (dEI < 3 && dFI4 >= 3 && dHI5 >= 3) || dEG < 3 || dEC < 3;
+    if (!change) return 0;
+    *n = dist(E, F) <= dist(E, H) ? F : H;
+    return s == 4 || (s >= 3 && wI >= 2 * wE) ? 2 : 1;
+}
+#endif
+
 /* xbr_rows with the factor fixed at compile time (S), or taken from
 ** s_given when S is 0. */
 template <int S>
@@ -442,11 +585,18 @@ void xbr_rows_of(const uint32_t *src, int stride, int w, int h, int s_given, uin
     /* A mapped guard is one byte; a computed one is asked only when a
     ** corner would change. */
     const bool mapped = guard && guard->map;
+#if defined(__SSE2__)
+    const bool by_rows = w + 4 <= DIAG_COLS && diagonals_ready();
+    const diagonal_rows *rows = diagonal_rows_of_thread;
+#endif
     for (int y = first_row; y < end_row; y++) {
         const uint32_t *r[5];
         for (int j = 0; j < 5; j++) r[j] = src + (size_t)sv_clamp(y + j - 2, 0, h - 1) * stride;
         uint32_t *block_row = dst + (size_t)y * s * ow;
         const guard_line gl = guard_line_of(guard, y);
+#if defined(__SSE2__)
+        bool rows_made = false;
+#endif
         /* The corners of the block at x, already filled with its word, whose
         ** surroundings are not flat. */
         auto corners = [&](int x) {
@@ -455,6 +605,16 @@ void xbr_rows_of(const uint32_t *src, int stride, int w, int h, int s_given, uin
             uint32_t n0 = 0, n1 = 0, n2 = 0, n3 = 0;
             int h0, h1, h2, h3;
             auto four = [&](auto P) {
+#if defined(__SSE2__)
+                if (by_rows) {
+                    if (!rows_made) diagonals_for(src, stride, w, h, y), rows_made = true;
+                    h0 = xbr_corner_rows<-1, -1>(P, *rows, s, y, x + 2, &n0);
+                    h1 = xbr_corner_rows<1, -1>(P, *rows, s, y, x + 2, &n1);
+                    h2 = xbr_corner_rows<-1, 1>(P, *rows, s, y, x + 2, &n2);
+                    h3 = xbr_corner_rows<1, 1>(P, *rows, s, y, x + 2, &n3);
+                    return;
+                }
+#endif
                 h0 = xbr_corner<-1, -1>(P, s, &n0);
                 h1 = xbr_corner<1, -1>(P, s, &n1);
                 h2 = xbr_corner<-1, 1>(P, s, &n2);

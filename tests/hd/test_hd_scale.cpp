@@ -297,12 +297,21 @@ std::vector<uint32_t> xbr_model(const std::vector<uint32_t> &src, int w, int h, 
 
 TEST(Scalers, XbrRowsFollowThePlainRule)
 {
+    /* Colourful images take words of every level, transparency and
+    ** priority; the widest is past what the rows' distance tables hold. */
     struct {
         int w, h;
         unsigned seed;
-    } images[] = {{37, 29, 1}, {8, 8, 2}, {1, 5, 3}, {1500, 3, 4}};
+        bool colourful;
+    } images[] = {{37, 29, 1, false}, {8, 8, 2, false}, {1, 5, 3, false}, {1500, 3, 4, false},
+                  {45, 23, 5, true},  {9, 6, 6, true},   {4093, 2, 7, true}};
     for (auto &im : images) {
         std::vector<uint32_t> src = random_layer(im.w, im.h, im.seed);
+        if (im.colourful) {
+            std::mt19937 r(im.seed);
+            for (uint32_t &v : src)
+                if (r() % 3) v = (r() & 0x400EEE) | (r() % 4 ? 0x10000u * (1 + r() % 15) : 0);
+        }
         dither_guard g = {src.data(), im.w, im.w, im.h, 1};
         for (int s : {2, 3, 4, 5, 6})
             for (const dither_guard *guard : {(const dither_guard *)nullptr, (const dither_guard *)&g}) {
