@@ -124,6 +124,57 @@ void psg_write(uint8_t v)
     }
 }
 
+void psg_run(int32_t n, double step, bool smooth, int32_t *out)
+{
+    if (smooth) {
+        for (int32_t i = 0; i < n; i++)
+            out[i] = psg_sample(step, true);
+        return;
+    }
+    /* Edges at the sample, a channel at a time. Periods are whole ticks, so
+    ** while a counter is at or below 0 adding a period is exact; at period 1
+    ** the k additions a sample needs are one addition of k. */
+    for (int32_t i = 0; i < n; i++)
+        out[i] = 0;
+    for (int c = 0; c < 3; c++) {
+        const uint16_t period = psg.period[c];
+        const double p = period ? period : 1.0;
+        const int32_t v = period < 2 ? 0 : psg.volume[psg.atten[c] & 15];
+        double cnt = psg.counter[c];
+        int32_t level = psg.level[c];
+        for (int32_t i = 0; i < n; i++) {
+            cnt -= step;
+            if (cnt <= 0) {
+                if (period < 2 && cnt > -65536.0) {
+                    int32_t k = (int32_t)-cnt + 1;
+                    cnt += (double)k;
+                    level ^= k & 1;
+                } else {
+                    do {
+                        cnt += p;
+                        level ^= 1;
+                    } while (cnt <= 0);
+                }
+            }
+            out[i] += level ? v : -v;
+        }
+        psg.counter[c] = cnt;
+        psg.level[c] = level;
+    }
+    const double p = noise_period();
+    const int32_t v = psg.volume[psg.atten[3] & 15];
+    double cnt = psg.counter[3];
+    for (int32_t i = 0; i < n; i++) {
+        cnt -= step;
+        while (cnt <= 0) {
+            cnt += p;
+            edge(3);
+        }
+        out[i] += psg.level[3] ? v : -v;
+    }
+    psg.counter[3] = cnt;
+}
+
 int32_t psg_sample(double step, bool smooth)
 {
     if (!smooth) {

@@ -45,10 +45,9 @@ public:
     }
     void write(unsigned offset, uint8_t data) { ym2612_write(&chip, offset, data); }
     uint8_t read_status() const { return ym2612_read_status(&chip); }
-    void generate(int32_t out[2]) { ym2612_generate(&chip, out); }
-
-    /* One YM sample of timer time; an expiry may reload through set_timer. */
-    void count_timers() { ym2612_count_timers(&chip, timer); }
+    /* n samples, each followed by a sample of timer time (an expiry may
+    ** reload through set_timer). */
+    void run(int n, int32_t (*out)[2]) { ym2612_run(&chip, timer, n, out); }
 
     ym2612_chip chip;
     int32_t timer[2];
@@ -74,19 +73,29 @@ int16_t clamp16(double v)
     return (int16_t)v;
 }
 
-void out_linear(int32_t l, int32_t r, double ratio)
+/* The linear resampler over a block of mixed samples. */
+void out_linear(const int32_t *l, const int32_t *r, int n, double ratio)
 {
-    double dl = l - sound_prev_l, dr = r - sound_prev_r;
     double f = sound_resample_pos;
-    while (f < 1.0) {
-        if (sound_out_count < SOUND_OUT_FRAMES) {
-            sound_out[sound_out_count * 2] = clamp16(sound_prev_l + dl * f);
-            sound_out[sound_out_count * 2 + 1] = clamp16(sound_prev_r + dr * f);
-            sound_out_count++;
+    int32_t pl = sound_prev_l, pr = sound_prev_r, count = sound_out_count;
+    for (int i = 0; i < n; i++) {
+        double dl = l[i] - pl, dr = r[i] - pr;
+        while (f < 1.0) {
+            if (count < SOUND_OUT_FRAMES) {
+                sound_out[count * 2] = clamp16(pl + dl * f);
+                sound_out[count * 2 + 1] = clamp16(pr + dr * f);
+                count++;
+            }
+            f += ratio;
         }
-        f += ratio;
+        f -= 1.0;
+        pl = l[i];
+        pr = r[i];
     }
     sound_resample_pos = f;
+    sound_prev_l = pl;
+    sound_prev_r = pr;
+    sound_out_count = count;
 }
 
 int16_t float_to16(float v)
@@ -96,30 +105,34 @@ int16_t float_to16(float v)
     return (int16_t)std::fmin(v, 32767.0f);
 }
 
-void out_sinc(int32_t l, int32_t r, double ratio)
+void out_sinc(const int32_t *l, const int32_t *r, int n, double ratio)
 {
-    hist_l[hist_at] = hist_l[hist_at + 16] = (float)l;
-    hist_r[hist_at] = hist_r[hist_at + 16] = (float)r;
-    hist_at = (hist_at + 1) & 15;
-    const float *hl = hist_l + hist_at, *hr = hist_r + hist_at;
-    double f = sound_resample_pos;
-    while (f < 1.0) {
-        if (sound_out_count < SOUND_OUT_FRAMES) {
-            /* f can sit below 0 only after a state load; use row 0 then */
-            int row = f > 0.0 ? (int)(f * 256.0) : 0;
-            const float *k = sound_kernel[row];
-            float sl = 0.0f, sr = 0.0f;
-            for (int j = 0; j < SOUND_KERNEL_TAPS; j++) {
-                sl += k[j] * hl[j];
-                sr += k[j] * hr[j];
+    for (int i = 0; i < n; i++) {
+        hist_l[hist_at] = hist_l[hist_at + 16] = (float)l[i];
+        hist_r[hist_at] = hist_r[hist_at + 16] = (float)r[i];
+        hist_at = (hist_at + 1) & 15;
+        const float *hl = hist_l + hist_at, *hr = hist_r + hist_at;
+        double f = sound_resample_pos;
+        while (f < 1.0) {
+            if (sound_out_count < SOUND_OUT_FRAMES) {
+                /* f can sit below 0 only after a state load; use row 0 then */
+                int row = f > 0.0 ? (int)(f * 256.0) : 0;
+                const float *k = sound_kernel[row];
+                float sl = 0.0f, sr = 0.0f;
+                for (int j = 0; j < SOUND_KERNEL_TAPS; j++) {
+                    sl += k[j] * hl[j];
+                    sr += k[j] * hr[j];
+                }
+                sound_out[sound_out_count * 2] = float_to16(0.5f * sl);
+                sound_out[sound_out_count * 2 + 1] = float_to16(0.5f * sr);
+                sound_out_count++;
             }
-            sound_out[sound_out_count * 2] = float_to16(0.5f * sl);
-            sound_out[sound_out_count * 2 + 1] = float_to16(0.5f * sr);
-            sound_out_count++;
+            f += ratio;
         }
-        f += ratio;
+        sound_resample_pos = f - 1.0;
+        sound_prev_l = l[i];
+        sound_prev_r = r[i];
     }
-    sound_resample_pos = f;
 }
 
 } // namespace
@@ -186,23 +199,30 @@ void sound_advance(int32_t cycles)
     const double step = sound_psg_clock / sound_ym_rate;
     const bool smooth = sound_quality != SOUND_ORIGINAL;
     sound_ym_pending += cycles / 144.0;
+    int64_t due = 0;
     while (sound_ym_pending >= 1.0) {
         sound_ym_pending -= 1.0;
-        int32_t fm[2];
-        ym.generate(fm);
-        ym.count_timers();
-        int32_t p = psg_sample(step, smooth);
-        int32_t l = (sound_psg_enabled ? p : 0) + (sound_fm_enabled ? 6 * fm[0] : 0);
-        int32_t r = (sound_psg_enabled ? p : 0) + (sound_fm_enabled ? 6 * fm[1] : 0);
+        due++;
+    }
+    /* Both chips and the mix a block at a time; nothing outside the sound
+    ** module runs between the samples of one call. */
+    enum { BLOCK = 64 };
+    int32_t fm[BLOCK][2], p[BLOCK], l[BLOCK], r[BLOCK];
+    while (due > 0) {
+        int n = due < BLOCK ? (int)due : BLOCK;
+        due -= n;
+        ym.run(n, fm);
+        psg_run(n, step, smooth, p);
+        for (int i = 0; i < n; i++) {
+            l[i] = (sound_psg_enabled ? p[i] : 0) + (sound_fm_enabled ? 6 * fm[i][0] : 0);
+            r[i] = (sound_psg_enabled ? p[i] : 0) + (sound_fm_enabled ? 6 * fm[i][1] : 0);
+        }
         if (!smooth) {
-            out_linear(l, r, ratio);
+            out_linear(l, r, n, ratio);
         } else {
             if (sound_kernel_rate != sound_out_rate)
                 sound_build_kernel();
-            out_sinc(l, r, ratio);
+            out_sinc(l, r, n, ratio);
         }
-        sound_resample_pos -= 1.0;
-        sound_prev_l = l;
-        sound_prev_r = r;
     }
 }

@@ -69,6 +69,8 @@ void psg_reset(void);
 /* One YM sample's PSG output: `smooth` averages each square wave over the
 ** sample, otherwise edges fall at the sample. */
 int32_t psg_sample(double step, bool smooth);
+/* n calls of `psg_sample` into out[0..n-1]. */
+void psg_run(int32_t n, double step, bool smooth, int32_t *out);
 /* Builds `sound_kernel` for `sound_out_rate`. */
 void sound_build_kernel(void);
 

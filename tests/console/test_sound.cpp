@@ -242,6 +242,45 @@ TEST(Sound, TonePeriodsZeroAndOneAreSilent)
     EXPECT_LE(psg.counter[0], 1);
 }
 
+// A block of PSG samples equals as many single samples, output and record,
+// across tone periods 0 to 5 and long, every noise rate and both kinds,
+// steps below a tick to many ticks, and counters as far below 0 as a
+// loaded state allows.
+TEST(Sound, PsgBlocksMatchSingleSamples)
+{
+    struct block_case {
+        int period[3], noise;
+        double step, counter;
+        bool smooth;
+    };
+    const block_case cases[] = {
+        {{0, 1, 2}, 0, 4.2, 0.7, false},     {{3, 4, 5}, 4, 4.2, 0.01, false},
+        {{0, 1, 0x3FF}, 3, 4.2, 1.0, false}, {{0, 1, 2}, 7, 0.5, 0.3, false},
+        {{1, 0, 1}, 7, 30.0, 0.2, false},    {{2, 17, 1}, 3, 1.0, -64.0, false},
+        {{0, 1, 300}, 1, 4.2, -63.9, false}, {{0, 1, 2}, 6, 4.2, 1e-9, false},
+        {{0, 3, 1}, 5, 4.2, 0.5, true},      {{1, 2, 40}, 7, 0.5, -64.0, true},
+    };
+    for (const block_case &c : cases) {
+        SCOPED_TRACE(&c - cases);
+        fresh();
+        for (int ch = 0; ch < 3; ch++) psg_tone(ch, c.period[ch], ch * 3);
+        psg_write((uint8_t)(0xE0 | c.noise));
+        psg_write(0xF2);
+        for (double &cnt : psg.counter) cnt = c.counter;
+        psg.level[1] = 0;
+        const psg_state start = psg;
+        std::vector<int32_t> one;
+        for (int i = 0; i < 700; i++) one.push_back(psg_sample(c.step, c.smooth));
+        const psg_state after = psg;
+        psg = start;
+        std::vector<int32_t> block(700);
+        for (int at = 0, n = 1; at < 700; at += n, n = n % 9 + 1)
+            psg_run(std::min(n, 700 - at), c.step, c.smooth, block.data() + at);
+        EXPECT_EQ(block, one);
+        EXPECT_EQ(0, std::memcmp(&psg, &after, sizeof psg));
+    }
+}
+
 // Averaged over a sample the square wave's mean is its duty: a tone of
 // period p at step s spends half its time high, so the mean is near 0,
 // while each sample stays within the volume.

@@ -839,6 +839,70 @@ TEST(Ym2612, OperatorCachesMatchAFullRebuildAfterEveryWrite)
     }
 }
 
+TEST(Ym2612, DeferredPhasesMatchPhasesKeptCurrent)
+{
+    // Channels fall quiet and wake while keys, pitch, PM depth, the LFO,
+    // special mode, CSM and the DAC change: the chip that lets quiet
+    // channels' phases wait saves and sounds like one that moves them every
+    // sample, and a restore into a waiting chip continues the same.
+    enum { KEY, FREQ, PMS, LFO, MODE, DAC, OPREG, STEP, KINDS };
+    Rig a, b;
+    b.chip.defer_off = 1;
+    for (Rig *r : {&a, &b}) {
+        busy_song(*r);
+        for (int ch = 0; ch < 6; ch++)
+            for (int n = 0; n < 4; n++)
+                r->opreg(ch, n, 0x80, 0x0F);
+    }
+    std::mt19937 gen(11);
+    int woken[KINDS] = {}, deferred = 0;
+    uint8_t sa[YM2612_STATE_SIZE], sb[YM2612_STATE_SIZE];
+    for (int i = 0; i < 60000; i++) {
+        int kind = STEP;
+        uint8_t lazy = a.chip.lazy;
+        uint32_t since[6];
+        memcpy(since, a.chip.since, sizeof since);
+        if (i % 5 == 0) {
+            kind = (int)(gen() % OPREG + (gen() % 8 == 0));
+            int ch = (int)(gen() % 6), v = (int)(gen() & 0xFF);
+            while (a.chip.lazy && !((a.chip.lazy >> ch) & 1) && (gen() & 3))
+                ch = (int)(gen() % 6);  // mostly a waiting channel
+            int part = ch / 3, r = 0;
+            switch (kind) {
+            case KEY: r = 0x28, part = 0, v = (gen() % 3 ? 0 : v & 0xF0) | (ch < 3 ? ch : ch + 1); break;
+            case FREQ:
+                a.reg(part, 0xA4 + ch % 3, v & 0x3F);
+                b.reg(part, 0xA4 + ch % 3, v & 0x3F);
+                r = 0xA0 + ch % 3, v = (int)(gen() & 0xFF);
+                break;
+            case PMS: r = 0xB4 + ch % 3, v |= 0xC0; break;
+            case LFO: r = 0x22, part = 0, v &= 0x0F; break;
+            case MODE: r = 0x27, part = 0, v = (v & 0xC0) | 0x0F; break;
+            case DAC: r = gen() & 1 ? 0x2A : 0x2B, part = 0; break;
+            default: r = 0x30 + 16 * (int)(gen() % 7) + 4 * (int)(gen() % 4) + ch % 3; break;
+            }
+            a.reg(part, r, v);
+            b.reg(part, r, v);
+        }
+        a.sample();
+        b.sample();
+        for (int ch = 0; ch < 6; ch++)  // caught up, and maybe waiting again
+            if (((lazy >> ch) & 1) && (!((a.chip.lazy >> ch) & 1) || a.chip.since[ch] != since[ch]))
+                woken[kind]++;
+        deferred += a.chip.lazy != 0;
+        ASSERT_EQ(a.last[0], b.last[0]) << "sample " << i;
+        ASSERT_EQ(a.last[1], b.last[1]) << "sample " << i;
+        ym2612_save(&a.chip, sa);
+        ym2612_save(&b.chip, sb);
+        ASSERT_EQ(0, memcmp(sa, sb, sizeof sa)) << "sample " << i;
+        if (i % 5000 == 4999)
+            ym2612_restore(&a.chip, sb, sizeof sb);
+    }
+    EXPECT_GT(deferred, 10000);
+    for (int k : {KEY, FREQ, PMS, MODE, OPREG, STEP})
+        EXPECT_GT(woken[k], 0) << k;
+}
+
 TEST(Ym2612, SaveRestoreContinuesBitExactly)
 {
     Rig a;

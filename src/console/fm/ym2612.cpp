@@ -185,6 +185,19 @@ void start_attack(ym2612_chip *chip, int ch, int n)
     }
 }
 
+/* Adds a deferred channel's missing increments and ends the deferral. */
+void catch_up(ym2612_chip *chip, int ch)
+{
+    if (!((chip->lazy >> ch) & 1))
+        return;
+    uint32_t lag = chip->samples - chip->since[ch];
+    for (int n = 0; n < 4; n++) {
+        ym2612_op *op = &chip->op[ch * 4 + n];
+        op->phase = (op->phase + lag * chip->cache[ch * 4 + n].inc) & 0xFFFFF;
+    }
+    chip->lazy &= (uint8_t)~(1u << ch);
+}
+
 /* Brings an operator's envelope in line with its live key bits. */
 void apply_key(ym2612_chip *chip, int ch, int n)
 {
@@ -192,6 +205,7 @@ void apply_key(ym2612_chip *chip, int ch, int n)
     uint8_t want = op->key_live ? 1 : 0;
     if (want == op->key)
         return;
+    catch_up(chip, ch);
     chip->quiet &= ~(1u << (ch * 4 + n));
     op->key = want;
     if (want) {
@@ -316,20 +330,30 @@ inline uint32_t phase_increment(int f, int block, int detune, int mul)
     return mul ? base * (uint32_t)mul : base >> 1;
 }
 
-inline uint32_t op_increment(const ym2612_op_cache *k, int pms, int pm_step)
+/* PM depth of a channel at an LFO step: F-number bit 9's offset, 0 for none. */
+inline int pm_depth(int pms, int pm_step)
 {
-    if (!pms)
-        return k->inc;
     int q = pm_step & 7;
     if (pm_step & 8)
         q = 7 - q;
-    int off = ((k->fnum >> 4) * pm_table[pms][q]) >> 5;
+    return pm_table[pms][q];
+}
+
+inline uint32_t op_increment(const ym2612_op_cache *k, int depth, int pm_step)
+{
+    if (!depth)
+        return k->inc;
+    int off = ((k->fnum >> 4) * depth) >> 5;
     return phase_increment(k->fnum + ((pm_step & 16) ? -off : off), k->block, k->detune, k->mul);
 }
 
 /* Rebuilds the cache entries of the operators marked in cache_dirty. */
 void rebuild_cache(ym2612_chip *chip)
 {
+    /* deferred increments were made with the old values */
+    for (int ch = 0; ch < 6; ch++)
+        if ((chip->cache_dirty >> (ch * 4)) & CHANNEL_OPS)
+            catch_up(chip, ch);
     for (int ch = 0; ch < 6; ch++)
         for (int n = 0; n < 4; n++) {
             if (!((chip->cache_dirty >> (ch * 4 + n)) & 1))
@@ -373,11 +397,11 @@ int channel_sample(ym2612_chip *chip, int ch, uint8_t b4, int am_units, int pm_s
 {
     ym2612_chan *c = &chip->ch[ch];
     ym2612_op *op = &chip->op[ch * 4];
-    int pms = b4 & 7;
+    int depth = pm_depth(b4 & 7, pm_step);
     if (((chip->quiet >> (ch * 4)) & 15) == 15) {
         /* Every operator gives 0: only the phases move on. */
         for (int n = 0; n < 4; n++)
-            op[n].phase = (op[n].phase + op_increment(&chip->cache[ch * 4 + n], pms, pm_step)) & 0xFFFFF;
+            op[n].phase = (op[n].phase + op_increment(&chip->cache[ch * 4 + n], depth, pm_step)) & 0xFFFFF;
         c->fb[1] = c->fb[0];
         c->fb[0] = 0;
         c->op2_prev = 0;
@@ -391,7 +415,7 @@ int channel_sample(ym2612_chip *chip, int ch, uint8_t b4, int am_units, int pm_s
     for (int n = 0; n < 4; n++) {
         att[n] = op_attenuation(chip, ch * 4 + n, am_units);
         ph[n] = (int)(op[n].phase >> 10);
-        op[n].phase = (op[n].phase + op_increment(&chip->cache[ch * 4 + n], pms, pm_step)) & 0xFFFFF;
+        op[n].phase = (op[n].phase + op_increment(&chip->cache[ch * 4 + n], depth, pm_step)) & 0xFFFFF;
     }
 
     int fbmod = fb ? (c->fb[0] + c->fb[1]) >> (10 - fb) : 0;
@@ -568,9 +592,11 @@ void ym2612_reset(ym2612_chip *chip)
 {
     ym2612_timer_fn fn = chip->set_timer;
     void *user = chip->user;
+    uint8_t defer_off = chip->defer_off;
     memset(chip, 0, sizeof *chip);
     chip->set_timer = fn;
     chip->user = user;
+    chip->defer_off = defer_off;
     chip->prescale = 6;
     chip->cache_dirty = YM2612_ALL_OPS;
     for (int p = 0; p < 2; p++)
@@ -623,7 +649,9 @@ void ym2612_timer_expired(ym2612_chip *chip, int tnum)
         chip->set_timer(chip->user, tnum, ym2612_timer_clocks(chip, tnum));
 }
 
-void ym2612_generate(ym2612_chip *chip, int32_t out[2])
+namespace {
+
+inline void generate(ym2612_chip *chip, int32_t out[2])
 {
     if (chip->cache_dirty)
         rebuild_cache(chip);
@@ -656,12 +684,36 @@ void ym2612_generate(ym2612_chip *chip, int32_t out[2])
     }
     int pm_step = (int)((chip->lfo_counter >> 10) & 31);
 
+    /* Channels whose four operators are quiet; their phases can wait while
+    ** their increments hold (no PM), and those already waiting are skipped
+    ** (channel 6 only up to the DAC). */
+    uint32_t q = chip->quiet;
+    q &= q >> 1;
+    q &= q >> 2;
+    uint32_t steady = (q & 1) | ((q >> 3) & 2) | ((q >> 6) & 4) | ((q >> 9) & 8) | ((q >> 12) & 16) |
+                      ((q >> 15) & 32);
+    if (pm_step != 0)
+        for (int ch = 0; ch < 6; ch++)
+            if (pm_depth(chip->regs[0xB4 + chan_reg[ch]] & 7, pm_step))
+                steady &= ~(1u << ch);
+    const uint32_t skip = steady & chip->lazy;
     int32_t left = 0, right = 0;
     for (int ch = 0; ch < 6; ch++) {
+        if (((skip >> ch) & 1) && ch != 5)
+            continue;
         uint8_t b4 = chip->regs[0xB4 + chan_reg[ch]];
-        int ams = (b4 >> 4) & 3;
-        int am = ams == 0 ? 0 : chip->lfo_am >> (ams == 1 ? 3 : ams == 2 ? 1 : 0);
-        int v = channel_sample(chip, ch, b4, am, pm_step);
+        int v = 0;
+        if (!((skip >> ch) & 1)) {
+            catch_up(chip, ch);
+            int ams = (b4 >> 4) & 3;
+            int am = ams == 0 ? 0 : chip->lfo_am >> (ams == 1 ? 3 : ams == 2 ? 1 : 0);
+            v = channel_sample(chip, ch, b4, am, pm_step);
+            const ym2612_chan *c = &chip->ch[ch];
+            if (((steady >> ch) & 1) && !chip->defer_off && (c->fb[0] | c->fb[1]) == 0) {
+                chip->lazy |= (uint8_t)(1u << ch);
+                chip->since[ch] = chip->samples + 1;
+            }
+        }
         if (ch == 5 && chip->dac_on)
             v = (int)chip->dac_data - 256;
         chip->out[ch] = (int16_t)v;
@@ -672,11 +724,35 @@ void ym2612_generate(ym2612_chip *chip, int32_t out[2])
     }
     out[0] = left;
     out[1] = right;
+    chip->samples++;
 
     /* A CSM key-on lasts one sample. */
     for (int n = 0; n < 4; n++)
         if (chip->op[8 + n].key_live & 2)
             set_key_bits(chip, 2, n, 2, false);
+}
+
+} // namespace
+
+void ym2612_generate(ym2612_chip *chip, int32_t out[2])
+{
+    generate(chip, out);
+}
+
+void ym2612_run(ym2612_chip *chip, int32_t timer[2], int n, int32_t (*out)[2])
+{
+    for (int i = 0; i < n; i++) {
+        generate(chip, out[i]);
+        ym2612_count_timers(chip, timer);
+    }
+}
+
+uint32_t ym2612_phase(const ym2612_chip *chip, int i)
+{
+    uint32_t p = chip->op[i].phase;
+    if ((chip->lazy >> (i >> 2)) & 1)
+        p = (p + (chip->samples - chip->since[i >> 2]) * chip->cache[i].inc) & 0xFFFFF;
+    return p;
 }
 
 void ym2612_count_timers(ym2612_chip *chip, int32_t timer[2])

@@ -81,6 +81,16 @@ struct ym2612_chip {
                                full attenuation, so it gives nothing and its
                                envelope stays; found at envelope ticks, cleared
                                by a key change (0 is always safe) */
+
+    /* Deferred phases: a channel whose four operators are quiet and whose
+    ** increments stay put (no PM) only counts samples; bit ch of `lazy` says
+    ** its phases lack (samples - since[ch]) increments. Brought up to date
+    ** before a key change, a cache rebuild or PM needs them, and counted in
+    ** by `ym2612_save` and `ym2612_phase`. */
+    uint32_t samples;       /* samples generated */
+    uint32_t since[6];
+    uint8_t lazy;
+    uint8_t defer_off;      /* 1 keeps every phase current (for tests) */
 };
 
 /* cache_dirty with every operator's bit set. */
@@ -106,8 +116,13 @@ void ym2612_timer_expired(ym2612_chip *chip, int tnum);
 ** (clocks left, -1 stopped) down by 144 and reports each that runs out;
 ** an expiry may load a new duration through `set_timer`. */
 void ym2612_count_timers(ym2612_chip *chip, int32_t timer[2]);
+/* n samples into out[0..n-1], each followed by `ym2612_count_timers`. */
+void ym2612_run(ym2612_chip *chip, int32_t timer[2], int n, int32_t (*out)[2]);
 /* Timer duration in input clocks from the current registers. */
 int32_t ym2612_timer_clocks(const ym2612_chip *chip, int tnum);
+
+/* Operator i's phase counter, deferred increments counted in. */
+uint32_t ym2612_phase(const ym2612_chip *chip, int i);
 
 /* Writes the saved block (YM2612_STATE_SIZE bytes) and returns its size. */
 size_t ym2612_save(const ym2612_chip *chip, uint8_t *out);

@@ -51,8 +51,9 @@ size_t ym2612_save(const ym2612_chip *chip, uint8_t *out)
         w.u16((uint16_t)c.fb[1]);
         w.u16((uint16_t)c.op2_prev);
     }
-    for (const auto &op : chip->op) {
-        w.u32(op.phase);
+    for (int i = 0; i < 24; i++) {
+        const ym2612_op &op = chip->op[i];
+        w.u32(ym2612_phase(chip, i));
         w.u16(op.att);
         w.u8(op.eg_state);
         w.u8(op.ssg_inv);
@@ -108,4 +109,5 @@ void ym2612_restore(ym2612_chip *chip, const uint8_t *data, size_t n)
     memset(chip->out, 0, sizeof chip->out);
     chip->cache_dirty = YM2612_ALL_OPS;
     chip->quiet = 0;
+    chip->lazy = 0;
 }
