@@ -23,7 +23,26 @@ using z80::bank;
 using z80::cpu;
 using z80::cycle_debt;
 
+bool z80_idle_fast = true;
+
 namespace {
+
+/* T-states of the step at the core's PC when it is one that changes only
+** the cycles, R and MEMPTR and leads back to itself: HALT, or JR or JP to
+** its own address read from Z80 RAM, with no interrupt to take and no EI
+** under way. 0 for any other step. */
+unsigned idle_step_cost(const z80_cpu &c)
+{
+    if (c.ei_delay || c.nmi_pending || (c.int_pending && c.iff1)) return 0;
+    if (c.halted) return 4;
+    uint32_t pc = c.pc;
+    if (pc > 0x4000 - 3) return 0;
+    const uint8_t *m = bus.zram;
+    uint8_t op = m[pc & 0x1FFF], lo = m[(pc + 1) & 0x1FFF], hi = m[(pc + 2) & 0x1FFF];
+    if (op == 0x18 && lo == 0xFE) return cyc_00[0x18];
+    if (op == 0xC3 && (uint32_t)(lo | hi << 8) == pc) return cyc_00[0xC3];
+    return 0;
+}
 
 void connect_core(void)
 {
@@ -60,6 +79,13 @@ void z80_run(int m68k_cycles)
     ** it ran over is taken off the next run, so the debt may be negative. */
     uint32_t t = (uint32_t)cycle_debt;
     uint32_t start = cpu.cycles;
+    if (unsigned cost = z80_idle_fast ? idle_step_cost(cpu) : 0) {
+        /* Every step until the share is used would be this one again. */
+        uint32_t steps = (t + cost - 1) / cost;
+        cpu.cycles += steps * cost;
+        cpu.r = (uint8_t)((cpu.r & 0x80) | ((cpu.r + steps) & 0x7F));
+        if (!cpu.halted) cpu.memptr = cpu.pc;
+    }
     while ((uint32_t)(cpu.cycles - start) < t) z80_step(&cpu);
     cycle_debt -= (double)(uint32_t)(cpu.cycles - start);
 }

@@ -27,6 +27,10 @@ constexpr int Z80_STEP_MAX = 64;
 /* Size of the Z80 block in a save state: core record, bank, cycle debt. */
 constexpr int Z80_STATE_SIZE = 92;
 
+/* Runs whose first step is an idle loop (HALT, a jump to itself) count its
+** steps in one go; tests turn it off to compare with stepping. */
+extern bool z80_idle_fast;
+
 /* Initial core with the console's callbacks, window at 0, no debt. */
 void z80_reset_cpu(void);
 /* Runs the Z80 for its share (7/15) of n 68000 cycles, in whole

@@ -231,6 +231,73 @@ TEST_F(Z80Bus, RunsItsShareWithinOneInstructionOverManySlices)
     }
 }
 
+TEST_F(Z80Bus, IdleLoopsCountedInOneGoMatchStepping)
+{
+    // Runs over each program with the idle count on and off: the record and
+    // the debt agree after every run, where the count applies and where it
+    // must not (an interrupt or NMI to take, EI under way, a jump elsewhere,
+    // code read through the window or past the end of Z80 RAM).
+    struct idle_case {
+        const char *what;
+        uint16_t at;
+        std::vector<uint8_t> code;
+        uint8_t iff1, int_pending, nmi_pending;
+    };
+    const idle_case cases[] = {
+        {"JR to itself", 0x0100, {0x18, 0xFE}, 0, 0, 0},
+        {"JR to itself, line held, interrupts off", 0x0100, {0x18, 0xFE}, 0, 1, 0},
+        {"JR to itself, interrupt taken into another", 0x0100, {0x18, 0xFE}, 1, 1, 0},
+        {"JR to itself, NMI taken", 0x0100, {0x18, 0xFE}, 0, 0, 1},
+        {"JP to itself", 0x0200, {0xC3, 0x00, 0x02}, 0, 0, 0},
+        {"JP to itself at the end of RAM", 0x3FFD, {0xC3, 0xFD, 0x3F}, 0, 0, 0},
+        {"JR to itself at the end of RAM", 0x3FFE, {0x18, 0xFE}, 0, 0, 0},
+        {"JP to the mirror", 0x0200, {0xC3, 0x00, 0x22}, 0, 0, 0},
+        {"JR back over a NOP", 0x0100, {0x00, 0x18, 0xFD}, 0, 0, 0},
+        {"HALT", 0x0100, {0x76}, 0, 0, 0},
+        {"HALT, then the interrupt", 0x0100, {0x76}, 1, 1, 0},
+        {"EI, HALT", 0x0100, {0xFB, 0x76}, 0, 0, 0},
+        {"EI, JR to itself, line held", 0x0100, {0xFB, 0x18, 0xFE}, 0, 1, 0},
+        {"JP to itself through the window", 0x8000, {0xC3, 0x00, 0x80}, 0, 0, 0},
+    };
+    const int slices[] = {1, 2, 3, 84, 404, 7, 1000, 84, 404, 5};
+    for (const idle_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<z80_cpu> runs[2];
+        std::vector<double> debts[2];
+        for (int fast = 0; fast < 2; fast++) {
+            std::memset(bus.zram, 0, sizeof bus.zram);
+            std::memset(bus.ram, 0, sizeof bus.ram);
+            bus.zram[0x38] = 0x18, bus.zram[0x39] = 0xFE;  // IM 1 handler: JR to itself
+            bus.zram[0x66] = 0x76;                        // NMI handler: HALT
+            for (size_t i = 0; i < c.code.size(); i++) {
+                uint32_t a = c.at + (uint32_t)i;
+                if (a < 0x4000) bus.zram[a & 0x1FFF] = c.code[i];
+                else bus.ram[a & 0x7FFF] = c.code[i];  // window on work RAM at 0xFF0000
+            }
+            z80_reset_cpu();
+            if (c.at >= 0x8000) write_bank({1, 1, 1, 1, 1, 1, 1, 1, 1});
+            cpu.pc = c.at, cpu.sp = 0x1F00, cpu.im = 1, cpu.r = 0x85;
+            cpu.iff1 = cpu.iff2 = c.iff1;
+            cpu.int_pending = c.int_pending, cpu.int_data = 0xFF, cpu.nmi_pending = c.nmi_pending;
+            z80_idle_fast = fast == 1;
+            for (int n : slices) {
+                z80_run(n);
+                runs[fast].push_back(cpu);
+                debts[fast].push_back(cycle_debt);
+            }
+        }
+        z80_idle_fast = true;
+        for (size_t i = 0; i < runs[0].size(); i++) {
+            SCOPED_TRACE(::testing::Message() << "run " << i);
+            EXPECT_EQ(std::memcmp(&runs[0][i], &runs[1][i], sizeof(z80_cpu)), 0);
+            EXPECT_EQ(runs[0][i].cycles, runs[1][i].cycles);
+            EXPECT_EQ(runs[0][i].r, runs[1][i].r);
+            EXPECT_EQ(runs[0][i].pc, runs[1][i].pc);
+            EXPECT_EQ(debts[0][i], debts[1][i]);
+        }
+    }
+}
+
 TEST_F(Z80Bus, HeldInResetIsReinitialisedOnEveryRun)
 {
     bus.z80_reset = 1;
