@@ -4,8 +4,9 @@
 ** verification mode the side-by-side check of native routines. A check
 ** runs the routine on the machine, keeps its result, puts the machine
 ** back and lets the interpreter run the game's own code up to the address
-** the routine returned, then compares the two results. Also owns the
-** coverage file, the profile printout and the sound driver's command hook.
+** the routine returned, then compares the two results. Wait loops on work
+** RAM are counted in one go. Also owns the coverage file, the profile
+** printout and the sound driver's command hook.
 */
 #include "instr_hook.h"
 
@@ -204,6 +205,96 @@ static void verify_begin(uint32_t pc)
     if (pc <= RECOMP_ROM_END && recomp_fn[pc / 2] && !recomp_bit(recomp_overridden, pc)) verify_begin(pc);
 }
 
+/* ---- wait loops ----
+** A loop of two instructions that only reads work RAM: CMP or TST of an
+** absolute address, then BEQ.S or BNE.S back to it. Nothing else runs
+** while a slice does, so once the branch is taken with the remaining
+** budget above one pass, every pass until the last would repeat the same
+** reads, flags and cycles; those passes are counted in one go (cycles,
+** coverage, profile, the stretch's notes) and the last runs as usual. */
+
+bool spin_fast = true;
+uint32_t spin_head = 0xFFFFFFFF;
+
+namespace {
+
+struct spin_loop {
+    uint32_t op;      /* the test's opcode */
+    uint32_t branch;  /* its address */
+    uint32_t addr;    /* the operand, in work RAM */
+};
+
+/* The loop whose test is at p, if p starts one. */
+bool spin_decode(uint32_t p, spin_loop *l)
+{
+    if (p > RECOMP_ROM_END - 8 || (p & 1)) return false;
+    uint32_t op = m68k_read_memory_16(p);
+    uint32_t ea = op & 0x3F, size = (op >> 6) & 3;
+    bool cmp = (op & 0xF100) == 0xB000, tst = (op & 0xFF00) == 0x4A00;
+    if ((ea != 0x38 && ea != 0x39) || size == 3 || (!cmp && !tst)) return false;
+    uint32_t len = ea == 0x38 ? 4 : 6;
+    uint32_t a = ea == 0x38 ? (uint32_t)(int32_t)(int16_t)m68k_read_memory_16(p + 2) : m68k_read_memory_32(p + 2);
+    a &= m68ki_cpu.address_mask;
+    if ((a & 0xFFFFFF) < 0xE00000 || a > 0xFFFFFF) return false;
+    uint32_t br = m68k_read_memory_16(p + len), back = 0x100 - (len + 2);
+    if (br != (0x6700 | back) && br != (0x6600 | back)) return false;
+    *l = {op, p + len, a};
+    return true;
+}
+
+/* Whether the loop's branch is taken with the machine as it is now. */
+bool spin_taken(const spin_loop &l)
+{
+    uint32_t size = (l.op >> 6) & 3;
+    uint32_t mask = size == 0 ? 0xFF : size == 1 ? 0xFFFF : 0xFFFFFFFF;
+    uint32_t v = size == 0 ? m68k_read_memory_8(l.addr) : size == 1 ? m68k_read_memory_16(l.addr) : m68k_read_memory_32(l.addr);
+    if ((l.op & 0xF000) == 0xB000) v ^= m68ki_cpu.da_regs[(l.op >> 9) & 7];
+    bool zero = (v & mask) == 0;
+    return zero == ((m68k_read_memory_16(l.branch) & 0xFF00) == 0x6700);
+}
+
+/* At the loop's test, after the hook's own work for it. */
+[[gnu::noinline]] void spin_step(uint32_t p)
+{
+    spin_loop l;
+    if (!spin_fast || machine_opts.verify == 1 || !spin_decode(p, &l)) return;
+    const m68k_cpu_state &c = m68ki_cpu;
+    int32_t pass = (int32_t)c.cycle_row[l.op] + c.cycle_row[m68k_read_memory_16(l.branch)];
+    int32_t left = m68ki_remaining_cycles;
+    if (pass <= 0 || left <= pass || !spin_taken(l)) return;
+    recomp_stretch_state &s = recomp_stretch;
+    if (s.on) {
+        /* The stretch would end at a routine or a due interrupt, and its
+        ** notes would show an interrupt entry in the first pass. */
+        if (s.table && (recomp_fn[p / 2] || recomp_fn[l.branch / 2])) return;
+        if (c.stop_state || c.nmi_pending || c.irq_level > c.int_mask || s.mark != left) return;
+    }
+    uint32_t passes = (uint32_t)((left - 1) / pass);
+    if (s.on && s.note && !machine_note_passes(p, (int)c.cycle_row[l.op], l.branch, pass - (int)c.cycle_row[l.op], passes))
+        return;
+    m68ki_remaining_cycles = left - (int32_t)passes * pass;
+    instr_coverage[l.branch >> 4] |= (uint8_t)(1u << ((l.branch >> 1) & 7));
+    if (pc_profile) {
+        pc_profile[p / 2] += passes;
+        pc_profile[l.branch / 2] += passes;
+    }
+    if (s.on) {
+        s.pc = p;
+        s.mark = m68ki_remaining_cycles;
+    }
+}
+
+} // namespace
+
+void spin_learn(uint32_t pc)
+{
+    spin_loop l;
+    if (pc == spin_head) return;
+    if (spin_decode(pc, &l)) spin_head = pc;
+    else if (spin_decode(pc - 4, &l) && l.branch == pc) spin_head = pc - 4;
+    else if (spin_decode(pc - 6, &l) && l.branch == pc) spin_head = pc - 6;
+}
+
 bool gen_instr_hook(uint32_t pc)
 {
     if (recomp_stretch.on && recomp_stretch_step(pc)) return true;
@@ -212,6 +303,7 @@ bool gen_instr_hook(uint32_t pc)
         if (pc_profile) [[unlikely]] pc_profile[pc / 2] += 1;
     }
     if (machine_opts.verify == 1) [[unlikely]] verify_step(pc);
+    if (pc == spin_head) [[unlikely]] spin_step(pc);
     return false;
 }
 

@@ -26,6 +26,13 @@ extern uint32_t verify_failed;
 extern uint8_t sound_log;
 extern int sound_log_frame;
 
+/* Wait loops stepped in one go (see instr_hook.cpp); tests turn it off to
+** compare with stepping. spin_head is the test's address of the loop last
+** learned, spin_learn learns one from the PC a slice ended at. */
+extern bool spin_fast;
+extern uint32_t spin_head;
+void spin_learn(uint32_t pc);
+
 /* Counts one mismatch of the block under check; prints it the first time
 ** that block mismatches. */
 void verify_report(const char *name, uint32_t native, uint32_t interpreter);

@@ -11,6 +11,7 @@
 #include "bus.h"
 #include "console_owner.h"
 #include "game_ram.h"
+#include "instr_hook.h"
 #include "m68k.h"
 #include "recomp.h"
 #include "rom.h"
@@ -72,6 +73,7 @@ static void run(int n)
             m68ki_remaining_cycles = 0;
             machine_piece_start = 0;
         }
+        spin_learn(m68ki_cpu.pc);
         machine_overrun = machine_seg_done - target;
         stat_total_cycles += (uint64_t)(int64_t)machine_seg_done;
     }
@@ -194,9 +196,33 @@ bool machine_notes_wanted(void)
     return machine_block_hook && (!machine_block_hook_wants || machine_block_hook_wants(game));
 }
 
+static uint32_t note_last;
+
+bool machine_note_passes(uint32_t a, int a_cycles, uint32_t b, int b_cycles, uint32_t passes)
+{
+    if (machine_block_hook) return false;
+    uint64_t wait = 0;
+    if (game) {
+        const uint32_t *g = game->addresses;
+        for (int n = 0; n < 2; n++) {
+            uint32_t address = n ? b : a;
+            if (address == 0 || !((stat_filter >> ((address >> 1) & 63)) & 1)) continue;
+            if (address == g[ADDR_FRAME_DONE]) return false;
+            for (int i = ADDR_IDLE_FIRST; i < ADDR_IDLE_FIRST + 8; i++)
+                if (address == g[i]) {
+                    wait += (uint64_t)(int64_t)(n ? b_cycles : a_cycles);
+                    break;
+                }
+        }
+    }
+    stat_wait_cycles += wait * passes;
+    note_last = b;
+    return true;
+}
+
 void machine_note_block(uint32_t address, int cycles)
 {
-    static uint32_t last;
+    uint32_t &last = note_last;
     if (machine_block_hook) machine_block_hook(address);
     /* Address 0 is the reset vector, never code: slots holding 0 are
     ** unknown and must match nothing. */

@@ -67,6 +67,10 @@ void machine_set_overclock(int percent);
 /* Statistics and motion hook for one executed block (an interpreted
 ** instruction or a native routine) at address that used cycles. */
 void machine_note_block(uint32_t address, int cycles);
+/* The notes of `passes` times the pair (a, a_cycles), (b, b_cycles) in one
+** go, as that many calls in turn would leave them; false, with nothing
+** noted, where that needs the calls (a block hook, the frame-done address). */
+bool machine_note_passes(uint32_t a, int a_cycles, uint32_t b, int b_cycles, uint32_t passes);
 /* Sees every block address machine_note_block is given, when set: the HD
 ** renderer's sprite-owner watch (motion_block) registers here at start. */
 extern void (*machine_block_hook)(uint32_t address);
