@@ -108,6 +108,7 @@ void psg_reset(void)
 
 void psg_write(uint8_t v)
 {
+    sound_flush();
     if (v & 0x80)
         psg.latch = (v >> 4) & 7;
     int c = (psg.latch >> 1) & 3;

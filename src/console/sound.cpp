@@ -64,6 +64,10 @@ Ym ym;
 float hist_l[32], hist_r[32];
 int32_t hist_at = 0;
 
+/* Samples owed by sound_advance, and whether they may wait (in a frame). */
+int64_t due = 0;
+bool holding = false;
+
 int16_t clamp16(double v)
 {
     if (v < -32768.0)
@@ -139,16 +143,19 @@ void out_sinc(const int32_t *l, const int32_t *r, int n, double ratio)
 
 ym2612_chip *sound_fm_chip(void)
 {
+    sound_flush();
     return &ym.chip;
 }
 
 int32_t *sound_fm_timers(void)
 {
+    sound_flush();
     return ym.timer;
 }
 
 void sound_reset(void)
 {
+    sound_flush();
     sound_ym_rate = sound_pal ? 7600489.0 / 144.0 : 7670453.0 / 144.0;
     sound_psg_clock = sound_pal ? 3546893.0 / 16.0 : 3579545.0 / 16.0;
     sound_kernel_rate = 0;
@@ -161,11 +168,13 @@ void sound_reset(void)
 
 uint8_t ym_read(void)
 {
+    sound_flush();
     return ym.read_status();
 }
 
 void ym_write(int port, uint8_t value)
 {
+    sound_flush();
     ym.write((unsigned)port & 3, value);
 }
 
@@ -195,18 +204,31 @@ void sound_advance(int32_t cycles)
     /* a rate the device could never report would stall the loops below */
     if (sound_out_rate <= 0)
         return;
-    const double ratio = sound_ym_rate / sound_out_rate;
-    const double step = sound_psg_clock / sound_ym_rate;
-    const bool smooth = sound_quality != SOUND_ORIGINAL;
     sound_ym_pending += cycles / 144.0;
-    int64_t due = 0;
     while (sound_ym_pending >= 1.0) {
         sound_ym_pending -= 1.0;
         due++;
     }
-    /* Both chips and the mix a block at a time; nothing outside the sound
-    ** module runs between the samples of one call. */
-    enum { BLOCK = 64 };
+    if (!holding || due >= 1024)
+        sound_flush();
+}
+
+void sound_begin_frame(void)
+{
+    sound_flush();
+    sound_out_count = 0;
+    holding = true;
+}
+
+void sound_flush(void)
+{
+    if (due <= 0)
+        return;
+    const double ratio = sound_ym_rate / sound_out_rate;
+    const double step = sound_psg_clock / sound_ym_rate;
+    const bool smooth = sound_quality != SOUND_ORIGINAL;
+    /* Both chips and the mix a block at a time. */
+    enum { BLOCK = 256 };
     int32_t fm[BLOCK][2], p[BLOCK], l[BLOCK], r[BLOCK];
     while (due > 0) {
         int n = due < BLOCK ? (int)due : BLOCK;
@@ -225,4 +247,10 @@ void sound_advance(int32_t cycles)
             out_sinc(l, r, n, ratio);
         }
     }
+}
+
+void sound_release(void)
+{
+    sound_flush();
+    holding = false;
 }

@@ -53,9 +53,17 @@ extern int32_t sound_kernel_rate;
 
 /* Chips, clocks and resampling position; keeps the filter tails. */
 void sound_reset(void);
-/* Runs both chips for that many 68000 cycles, appending to `sound_out`. */
+/* Runs both chips for that many 68000 cycles, appending to `sound_out`;
+** within a frame the samples may wait for `sound_flush`. */
 void sound_advance(int32_t cycles);
-/* Finishes the frame in `sound_out` for "Clean" and "Rich". */
+/* Starts an emulated frame: empties `sound_out` and lets the samples
+** `sound_advance` owes wait until a chip access, a state read or the end
+** of the frame needs them (the chips see nothing else in between). */
+void sound_begin_frame(void);
+/* Makes every sample owed so far. */
+void sound_flush(void);
+/* Makes the samples still owed, ends the frame's waiting and finishes the
+** frame in `sound_out` for "Clean" and "Rich". */
 void sound_end_frame(void);
 /* The sound chunk of a save state. */
 void sound_state(state_stream *stream);
@@ -69,6 +77,8 @@ void psg_reset(void);
 /* One YM sample's PSG output: `smooth` averages each square wave over the
 ** sample, otherwise edges fall at the sample. */
 int32_t psg_sample(double step, bool smooth);
+/* Makes the owed samples and ends the frame's waiting. */
+void sound_release(void);
 /* n calls of `psg_sample` into out[0..n-1]. */
 void psg_run(int32_t n, double step, bool smooth, int32_t *out);
 /* Builds `sound_kernel` for `sound_out_rate`. */

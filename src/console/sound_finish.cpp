@@ -90,6 +90,7 @@ int16_t soft_clip(float v)
 
 void sound_end_frame(void)
 {
+    sound_release();
     if (sound_quality == SOUND_ORIGINAL)
         return;
     const bool rich = sound_quality >= SOUND_RICH;

@@ -133,6 +133,7 @@ void load_chunk(state_stream *stream)
 
 void sound_state(state_stream *stream)
 {
+    sound_flush();
     if (stream->direction == STATE_SAVE)
         save_chunk(stream);
     else

@@ -86,7 +86,7 @@ static void run(int n)
 void machine_run_frame(uint32_t *pixels, int pitch)
 {
     CONSOLE_OWNED();
-    sound_out_count = 0;
+    sound_begin_frame();
     if (vdp_opts.widescreen != 0) widescreen_frame();
     int h = vdp_screen_height();
     int lines = pal_machine() ? 313 : 262;
