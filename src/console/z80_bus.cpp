@@ -65,7 +65,11 @@ void z80_reset_cpu(void)
 
 void z80_run(int m68k_cycles)
 {
-    cycle_debt += m68k_cycles * 7.0 / 15.0;
+    /* The share of the last slice length, kept: slices come in two lengths. */
+    static int last_cycles;
+    static double last_share;
+    if (m68k_cycles != last_cycles) last_cycles = m68k_cycles, last_share = m68k_cycles * 7.0 / 15.0;
+    cycle_debt += last_share;
     if (bus.z80_reset) {
         z80_reset_cpu();
         return;

@@ -215,30 +215,41 @@ static void verify_begin(uint32_t pc)
 
 bool spin_fast = true;
 uint32_t spin_head = 0xFFFFFFFF;
+static uint32_t spin_branch = 0xFFFFFFFF;
 
 namespace {
 
 struct spin_loop {
     uint32_t op;      /* the test's opcode */
-    uint32_t branch;  /* its address */
+    uint32_t branch;  /* the branch's address */
+    uint32_t br;      /* the branch's opcode */
     uint32_t addr;    /* the operand, in work RAM */
 };
+
+/* The big-endian word at a, if the CPU fetches a and a + 1 from ROM. */
+inline bool rom_word(uint32_t a, uint32_t *w)
+{
+    if (a > RECOMP_ROM_END - 1 || (bus.sram_mapped && a >= 0x1FFFFF && a <= 0x207FFF)) return false;
+    *w = (uint32_t)bus.rom[a] << 8 | bus.rom[a + 1];
+    return true;
+}
 
 /* The loop whose test is at p, if p starts one. */
 bool spin_decode(uint32_t p, spin_loop *l)
 {
-    if (p > RECOMP_ROM_END - 8 || (p & 1)) return false;
-    uint32_t op = m68k_read_memory_16(p);
+    uint32_t op, e0, e1 = 0, br;
+    if ((p & 1) || !rom_word(p, &op)) return false;
     uint32_t ea = op & 0x3F, size = (op >> 6) & 3;
     bool cmp = (op & 0xF100) == 0xB000, tst = (op & 0xFF00) == 0x4A00;
     if ((ea != 0x38 && ea != 0x39) || size == 3 || (!cmp && !tst)) return false;
     uint32_t len = ea == 0x38 ? 4 : 6;
-    uint32_t a = ea == 0x38 ? (uint32_t)(int32_t)(int16_t)m68k_read_memory_16(p + 2) : m68k_read_memory_32(p + 2);
+    if (!rom_word(p + 2, &e0) || (len == 6 && !rom_word(p + 4, &e1)) || !rom_word(p + len, &br)) return false;
+    uint32_t a = len == 4 ? (uint32_t)(int32_t)(int16_t)e0 : e0 << 16 | e1;
     a &= m68ki_cpu.address_mask;
-    if ((a & 0xFFFFFF) < 0xE00000 || a > 0xFFFFFF) return false;
-    uint32_t br = m68k_read_memory_16(p + len), back = 0x100 - (len + 2);
+    if (a < 0xE00000 || a > 0xFFFFFF) return false;
+    uint32_t back = 0x100 - (len + 2);
     if (br != (0x6700 | back) && br != (0x6600 | back)) return false;
-    *l = {op, p + len, a};
+    *l = {op, p + len, br, a};
     return true;
 }
 
@@ -250,7 +261,7 @@ bool spin_taken(const spin_loop &l)
     uint32_t v = size == 0 ? m68k_read_memory_8(l.addr) : size == 1 ? m68k_read_memory_16(l.addr) : m68k_read_memory_32(l.addr);
     if ((l.op & 0xF000) == 0xB000) v ^= m68ki_cpu.da_regs[(l.op >> 9) & 7];
     bool zero = (v & mask) == 0;
-    return zero == ((m68k_read_memory_16(l.branch) & 0xFF00) == 0x6700);
+    return zero == ((l.br & 0xFF00) == 0x6700);
 }
 
 /* At the loop's test, after the hook's own work for it. */
@@ -259,7 +270,7 @@ bool spin_taken(const spin_loop &l)
     spin_loop l;
     if (!spin_fast || machine_opts.verify == 1 || !spin_decode(p, &l)) return;
     const m68k_cpu_state &c = m68ki_cpu;
-    int32_t pass = (int32_t)c.cycle_row[l.op] + c.cycle_row[m68k_read_memory_16(l.branch)];
+    int32_t test = c.cycle_row[l.op], pass = test + c.cycle_row[l.br];
     int32_t left = m68ki_remaining_cycles;
     if (pass <= 0 || left <= pass || !spin_taken(l)) return;
     recomp_stretch_state &s = recomp_stretch;
@@ -270,8 +281,7 @@ bool spin_taken(const spin_loop &l)
         if (c.stop_state || c.nmi_pending || c.irq_level > c.int_mask || s.mark != left) return;
     }
     uint32_t passes = (uint32_t)((left - 1) / pass);
-    if (s.on && s.note && !machine_note_passes(p, (int)c.cycle_row[l.op], l.branch, pass - (int)c.cycle_row[l.op], passes))
-        return;
+    if (s.on && s.note && !machine_note_passes(p, test, l.branch, pass - test, passes)) return;
     m68ki_remaining_cycles = left - (int32_t)passes * pass;
     instr_coverage[l.branch >> 4] |= (uint8_t)(1u << ((l.branch >> 1) & 7));
     if (pc_profile) {
@@ -289,10 +299,12 @@ bool spin_taken(const spin_loop &l)
 void spin_learn(uint32_t pc)
 {
     spin_loop l;
-    if (pc == spin_head) return;
-    if (spin_decode(pc, &l)) spin_head = pc;
-    else if (spin_decode(pc - 4, &l) && l.branch == pc) spin_head = pc - 4;
-    else if (spin_decode(pc - 6, &l) && l.branch == pc) spin_head = pc - 6;
+    if (pc == spin_head || pc == spin_branch) return;
+    uint32_t head = spin_decode(pc, &l)                          ? pc
+                    : spin_decode(pc - 4, &l) && l.branch == pc ? pc - 4
+                    : spin_decode(pc - 6, &l) && l.branch == pc ? pc - 6
+                                                                : 0;
+    if (head) spin_head = head, spin_branch = l.branch;
 }
 
 bool gen_instr_hook(uint32_t pc)

@@ -42,10 +42,12 @@ TEST_F(WaitLoops, EachFormMatchesSteppingAtEverySlice)
 {
     struct loop_case {
         const char *what;
-        std::vector<uint16_t> code;  // at AT, followed by BRA.S to itself
+        std::vector<uint16_t> code;  // at `at`, followed by BRA.S to itself
         uint32_t d0;
         uint32_t ram_at;             // work RAM index of the operand
         std::vector<uint8_t> ram;
+        uint32_t at = AT;            // the loop's address
+        uint8_t sram_mapped = 0;
     };
     const loop_case cases[] = {
         {"CMP.L abs.l, BEQ, equal", {0xB0B9, 0x00FF, 0x0004, 0x67F8}, 0x12345678, 4, {0x12, 0x34, 0x56, 0x78}},
@@ -62,6 +64,8 @@ TEST_F(WaitLoops, EachFormMatchesSteppingAtEverySlice)
         {"BEQ to elsewhere", {0xB0B9, 0x00FF, 0x0004, 0x67F6}, 0, 4, {0, 0, 0, 0}},
         {"CMPA.W", {0xB0F9, 0x00FF, 0x0004, 0x67F8}, 0, 4, {0, 0}},
         {"CMP.L into D3, BEQ", {0xB6B9, 0x00FF, 0x0004, 0x67F8}, 0, 4, {0, 0, 0, 0}},
+        {"under mapped battery RAM", {0xB0B9, 0x00FF, 0x0004, 0x67F8}, 0, 4, {0, 0, 0, 0}, 0x200000, 1},
+        {"beside mapped battery RAM", {0xB0B9, 0x00FF, 0x0004, 0x67F8}, 0, 4, {0, 0, 0, 0}, 0x208000, 1},
     };
     const int32_t budgets[] = {1000, 1, 21, 22, 23, 31, 32, 33, 34, 63, 64, 65, 404, 84, 7, 1000, 404};
     ASSERT_TRUE(machine_test_boot("bare"));
@@ -72,7 +76,8 @@ TEST_F(WaitLoops, EachFormMatchesSteppingAtEverySlice)
         std::vector<slice_result> runs[2];
         for (int fast = 0; fast < 2; fast++) {
             m68k_set_context(booted.data());
-            uint32_t a = AT;
+            uint32_t a = c.at;
+            bus.sram_mapped = c.sram_mapped;
             for (uint16_t w : c.code) bus.rom[a] = (uint8_t)(w >> 8), bus.rom[a + 1] = (uint8_t)w, a += 2;
             bus.rom[a] = 0x60, bus.rom[a + 1] = 0xFE;
             std::memset(bus.ram, 0, sizeof bus.ram);
@@ -81,7 +86,7 @@ TEST_F(WaitLoops, EachFormMatchesSteppingAtEverySlice)
             std::vector<uint32_t> profile(RECOMP_ENTRIES, 0);
             pc_profile = profile.data();
             m68k_set_reg(M68K_REG_SR, 0x2700);
-            m68k_set_reg(M68K_REG_PC, AT);
+            m68k_set_reg(M68K_REG_PC, c.at);
             m68k_set_reg(M68K_REG_D0, c.d0);
             m68k_set_reg(M68K_REG_D3, c.d0);
             spin_fast = fast == 1;
@@ -92,11 +97,12 @@ TEST_F(WaitLoops, EachFormMatchesSteppingAtEverySlice)
                 spin_learn(m68ki_cpu.pc);
                 const uint8_t *p = reinterpret_cast<const uint8_t *>(&m68ki_cpu);
                 r.cpu.assign(p, p + M68K_STATE_BLOCK_SIZE);
-                r.coverage.assign(instr_coverage + (AT >> 4), instr_coverage + (AT >> 4) + 2);
-                for (int i = 0; i < 8; i++) r.profile[i] = profile[AT / 2 + (uint32_t)i];
+                r.coverage.assign(instr_coverage + (c.at >> 4), instr_coverage + (c.at >> 4) + 2);
+                for (int i = 0; i < 8; i++) r.profile[i] = profile[c.at / 2 + (uint32_t)i];
                 runs[fast].push_back(r);
             }
             pc_profile = nullptr;
+            bus.sram_mapped = 0;
         }
         for (size_t i = 0; i < runs[0].size(); i++) {
             SCOPED_TRACE(::testing::Message() << "slice " << i << " of " << budgets[i]);
