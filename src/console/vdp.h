@@ -175,10 +175,12 @@ void vdp_compose_line(const uint8_t *a, const uint8_t *b, const uint8_t *s, cons
 void vdp_compose_capture(const uint8_t *a, const uint8_t *b, const uint8_t *s, const uint16_t cram[64],
                          uint16_t backdrop, uint8_t sh, uint32_t *out, uint32_t *wa, uint32_t *wb, uint32_t *ws,
                          int n);
-/* The line work takes its AVX-512 paths while vdp_line_vector is set; it
-** starts as vdp_line_vector_ok, true where the CPU has them. */
-extern const bool vdp_line_vector_ok;
-extern bool vdp_line_vector;
+/* Vector paths of the line work: 0 none, 1 AVX2, 2 AVX-512. The line work
+** takes the lower of vdp_line_vector and vdp_line_vector_best, the widest
+** this CPU has; vdp_line_vector starts at 2. */
+enum { VDP_VECTOR_NONE = 0, VDP_VECTOR_AVX2 = 1, VDP_VECTOR_AVX512 = 2 };
+extern const int vdp_line_vector_best;
+extern int vdp_line_vector;
 
 /* ---- line renderer (vdp_render.cpp) ---- */
 

@@ -281,12 +281,15 @@ void vdp_compose_line(const uint8_t *a, const uint8_t *b, const uint8_t *s, cons
 }
 
 #if defined(__x86_64__)
-const bool vdp_line_vector_ok = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                                __builtin_cpu_supports("avx512vbmi");
+const int vdp_line_vector_best = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                                         __builtin_cpu_supports("avx512vbmi")
+                                     ? VDP_VECTOR_AVX512
+                                 : __builtin_cpu_supports("avx2") ? VDP_VECTOR_AVX2
+                                                                  : VDP_VECTOR_NONE;
 #else
-const bool vdp_line_vector_ok = false;
+const int vdp_line_vector_best = VDP_VECTOR_NONE;
 #endif
-bool vdp_line_vector = vdp_line_vector_ok;
+int vdp_line_vector = VDP_VECTOR_AVX512;
 
 namespace {
 
@@ -432,28 +435,128 @@ alignas(64) constexpr unpack_order order = make_order();
 
 #pragma GCC diagnostic pop
 
-const bool cpu_avx2 = __builtin_cpu_supports("avx2");
+/* One of 64 bytes by the low six bits of each byte: a 16-entry shuffle
+** in each quarter of the table, picked by bits 4 and 5. */
+struct index6 {
+    __m256i low, bit4, bit5;
+};
 
-/* The layer words eight positions a step; returns how many it did. */
-[[gnu::target("avx2")]] int layer_words_avx2(const uint32_t color[64], const uint8_t *la, const uint8_t *lb,
-                                             const uint8_t *ls, uint32_t *wa, uint32_t *wb, uint32_t *ws, int n)
+[[gnu::target("avx2")]] inline index6 index_of(__m256i v)
 {
-    const __m256i low6 = _mm256_set1_epi32(0x3F), low7 = _mm256_set1_epi32(0x7F);
-    const int *table = reinterpret_cast<const int *>(color);
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        __m256i a = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(la + i)));
-        __m256i b = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(lb + i)));
-        __m256i s = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(ls + i)));
-        s = _mm256_and_si256(s, low7);
-        __m256i ca = _mm256_i32gather_epi32(table, _mm256_and_si256(a, low6), 4);
-        __m256i cb = _mm256_i32gather_epi32(table, _mm256_and_si256(b, low6), 4);
-        __m256i cs = _mm256_i32gather_epi32(table, _mm256_and_si256(s, low6), 4);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(wa + i), _mm256_or_si256(ca, _mm256_slli_epi32(a, 16)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(wb + i), _mm256_or_si256(cb, _mm256_slli_epi32(b, 16)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(ws + i), _mm256_or_si256(cs, _mm256_slli_epi32(s, 16)));
+    /* blendv reads bit 7 of each byte: bits 4 and 5 shifted up to it. */
+    return {_mm256_and_si256(v, _mm256_set1_epi8(0x0F)), _mm256_slli_epi16(v, 3), _mm256_slli_epi16(v, 2)};
+}
+
+[[gnu::target("avx2")]] inline __m256i lookup64(const index6 &i, const __m256i q[4])
+{
+    __m256i r01 = _mm256_blendv_epi8(_mm256_shuffle_epi8(q[0], i.low), _mm256_shuffle_epi8(q[1], i.low), i.bit4);
+    __m256i r23 = _mm256_blendv_epi8(_mm256_shuffle_epi8(q[2], i.low), _mm256_shuffle_epi8(q[3], i.low), i.bit4);
+    return _mm256_blendv_epi8(r01, r23, i.bit5);
+}
+
+[[gnu::target("avx2")]] inline void load_quarters(const uint8_t *table, __m256i q[4])
+{
+    for (int k = 0; k < 4; k++)
+        q[k] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(table + 16 * k)));
+}
+
+/* Bytes 0-3 of 32 dwords from four byte vectors whose dwords are in
+** unpack order (see compose_avx2). */
+[[gnu::target("avx2")]] inline void store_dwords_avx2(uint32_t *out, __m256i p0, __m256i p1, __m256i p2, __m256i p3)
+{
+    __m256i t0 = _mm256_unpacklo_epi8(p0, p1), t1 = _mm256_unpackhi_epi8(p0, p1);
+    __m256i u0 = _mm256_unpacklo_epi8(p2, p3), u1 = _mm256_unpackhi_epi8(p2, p3);
+    __m256i *o = reinterpret_cast<__m256i *>(out);
+    _mm256_storeu_si256(o, _mm256_unpacklo_epi16(t0, u0));
+    _mm256_storeu_si256(o + 1, _mm256_unpackhi_epi16(t0, u0));
+    _mm256_storeu_si256(o + 2, _mm256_unpacklo_epi16(t1, u1));
+    _mm256_storeu_si256(o + 3, _mm256_unpackhi_epi16(t1, u1));
+}
+
+/* The compose and layer words 32 positions a step, as compose_avx512 with
+** byte masks and four-way shuffles; a last part step goes through copies. */
+[[gnu::target("avx2")]] void compose_avx2(const line_tables &t, const uint8_t *a, const uint8_t *b, const uint8_t *s,
+                                          uint8_t sh, uint32_t *out, uint32_t *wa, uint32_t *wb, uint32_t *ws, int n)
+{
+    /* Dword i of the input to where the in-lane unpacks put it back in screen order. */
+    const __m256i perm = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i m0f = _mm256_set1_epi8(0x0F), m40 = _mm256_set1_epi8(0x40), m3f = _mm256_set1_epi8(0x3F);
+    const __m256i m3e = _mm256_set1_epi8(0x3E), m7f = _mm256_set1_epi8(0x7F), zero = _mm256_setzero_si256();
+    __m256i c[3][3][4], w[2][4];
+    for (int l = 0; l < 3; l++)
+        for (int k = 0; k < 3; k++) load_quarters(t.rgb[l][k], c[l][k]);
+    load_quarters(t.word[0], w[0]);
+    load_quarters(t.word[1], w[1]);
+    for (int i = 0; i < n; i += 32) {
+        int left = n - i;
+        alignas(32) uint8_t la[32], lb[32], ls[32];
+        alignas(32) uint32_t lo[4][32];
+        const uint8_t *pa = a + i, *pb = b + i, *ps = s + i;
+        uint32_t *po[4] = {out + i, wa ? wa + i : nullptr, wb ? wb + i : nullptr, ws ? ws + i : nullptr};
+        if (left < 32) {
+            std::memset(la, 0, sizeof la);
+            std::memset(lb, 0, sizeof lb);
+            std::memset(ls, 0, sizeof ls);
+            std::memcpy(la, pa, (size_t)left);
+            std::memcpy(lb, pb, (size_t)left);
+            std::memcpy(ls, ps, (size_t)left);
+            pa = la, pb = lb, ps = ls;
+            for (int k = 0; k < 4; k++) po[k] = lo[k];
+        }
+        __m256i A = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(pa)), perm);
+        __m256i B = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(pb)), perm);
+        __m256i S = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(ps)), perm);
+        /* 0xFF where transparent, and where the priority bit is set. */
+        __m256i ta = _mm256_cmpeq_epi8(_mm256_and_si256(A, m0f), zero);
+        __m256i tb = _mm256_cmpeq_epi8(_mm256_and_si256(B, m0f), zero);
+        __m256i ts = _mm256_cmpeq_epi8(_mm256_and_si256(S, m0f), zero);
+        __m256i ha = _mm256_andnot_si256(ta, _mm256_cmpeq_epi8(_mm256_and_si256(A, m40), m40));
+        __m256i hb = _mm256_andnot_si256(tb, _mm256_cmpeq_epi8(_mm256_and_si256(B, m40), m40));
+        __m256i hs = _mm256_andnot_si256(ts, _mm256_cmpeq_epi8(_mm256_and_si256(S, m40), m40));
+        __m256i ab = _mm256_andnot_si256(tb, B);
+        ab = _mm256_blendv_epi8(A, ab, ta);
+        ab = _mm256_blendv_epi8(ab, B, hb);
+        ab = _mm256_blendv_epi8(ab, A, ha);
+        __m256i planes_high = _mm256_or_si256(ha, hb);
+        __m256i spr = _mm256_andnot_si256(ts, _mm256_or_si256(hs, _mm256_xor_si256(planes_high, _mm256_set1_epi8(-1))));
+        __m256i x[3];
+        if (!sh) {
+            index6 idx = index_of(_mm256_blendv_epi8(ab, S, spr));
+            for (int k = 0; k < 3; k++) x[k] = lookup64(idx, c[1][k]);
+        } else {
+            __m256i v = _mm256_cmpeq_epi8(_mm256_and_si256(_mm256_or_si256(A, B), m40), m40);
+            __m256i s6 = _mm256_and_si256(S, m3f);
+            __m256i light = _mm256_and_si256(spr, _mm256_cmpeq_epi8(s6, m3e));
+            __m256i dark = _mm256_and_si256(spr, _mm256_cmpeq_epi8(s6, m3f));
+            __m256i own = _mm256_andnot_si256(_mm256_or_si256(light, dark), spr);
+            __m256i sprite_high = _mm256_cmpeq_epi8(_mm256_and_si256(S, m40), m40);
+            __m256i l2 = _mm256_and_si256(light, v);
+            __m256i l1 = _mm256_or_si256(_mm256_andnot_si256(spr, v),
+                                         _mm256_or_si256(_mm256_and_si256(own, _mm256_or_si256(v, sprite_high)),
+                                                         _mm256_andnot_si256(v, light)));
+            index6 idx = index_of(_mm256_blendv_epi8(ab, S, own));
+            for (int k = 0; k < 3; k++) {
+                x[k] = lookup64(idx, c[0][k]);
+                x[k] = _mm256_blendv_epi8(x[k], lookup64(idx, c[1][k]), l1);
+                x[k] = _mm256_blendv_epi8(x[k], lookup64(idx, c[2][k]), l2);
+            }
+        }
+        store_dwords_avx2(po[0], x[0], x[1], x[2], zero);
+        if (wa) {
+            index6 ia = index_of(A), ib = index_of(B), is = index_of(S);
+            store_dwords_avx2(po[1], lookup64(ia, w[0]), lookup64(ia, w[1]), A, zero);
+            store_dwords_avx2(po[2], lookup64(ib, w[0]), lookup64(ib, w[1]), B, zero);
+            store_dwords_avx2(po[3], lookup64(is, w[0]), lookup64(is, w[1]), _mm256_and_si256(S, m7f), zero);
+        }
+        if (left < 32) {
+            std::memcpy(out + i, lo[0], (size_t)left * 4);
+            if (wa) {
+                std::memcpy(wa + i, lo[1], (size_t)left * 4);
+                std::memcpy(wb + i, lo[2], (size_t)left * 4);
+                std::memcpy(ws + i, lo[3], (size_t)left * 4);
+            }
+        }
     }
-    return i;
 }
 #endif
 
@@ -465,8 +568,13 @@ void vdp_compose_capture(const uint8_t *a, const uint8_t *b, const uint8_t *s, c
 {
     if (n > HD_COLS) n = HD_COLS;
 #if defined(__x86_64__)
-    if (vdp_line_vector && vdp_line_vector_ok) {
+    int level = vdp_line_vector < vdp_line_vector_best ? vdp_line_vector : vdp_line_vector_best;
+    if (level == VDP_VECTOR_AVX512) {
         compose_avx512(tables_for(cram, backdrop, sh), a, b, s, sh, out, wa, wb, ws, n);
+        return;
+    }
+    if (level == VDP_VECTOR_AVX2) {
+        compose_avx2(tables_for(cram, backdrop, sh), a, b, s, sh, out, wa, wb, ws, n);
         return;
     }
 #endif
@@ -475,11 +583,7 @@ void vdp_compose_capture(const uint8_t *a, const uint8_t *b, const uint8_t *s, c
     /* A word is the byte itself from bit 16 up under the colour, which is 0 when transparent. */
     uint32_t color[64];
     for (int v = 0; v < 64; v++) color[v] = v & 15 ? cram[v] : 0u;
-    int i = 0;
-#if defined(__x86_64__)
-    if (cpu_avx2) i = layer_words_avx2(color, a, b, s, wa, wb, ws, n);
-#endif
-    for (; i < n; i++) {
+    for (int i = 0; i < n; i++) {
         uint32_t av = a[i], bv = b[i], sv = s[i] & 0x7Fu;
         wa[i] = color[av & 0x3F] | av << 16;
         wb[i] = color[bv & 0x3F] | bv << 16;

@@ -187,6 +187,52 @@ inline uint8_t hero_pixel(uint8_t v, int sx, int line, bool outfit)
     }
 }
 #pragma GCC diagnostic pop
+
+/* plane_row_avx512 four tiles a step: names and pattern rows by plain
+** loads, the nibbles and the flips by byte shuffles. */
+[[gnu::target("avx2")]] void plane_row_avx2(uint8_t *out, int tiles, uint32_t rowaddr, int col, int wcells,
+                                            uint32_t trow)
+{
+    const uint8_t *row = vdp.vram + (rowaddr & 0xFFFF);
+    /* Each pattern byte twice, the tile's flag byte (byte 4) to all eight, the eight reversed. */
+    const __m256i twice = _mm256_setr_epi8(0, 0, 1, 1, 2, 2, 3, 3, 8, 8, 9, 9, 10, 10, 11, 11, 0, 0, 1, 1, 2, 2, 3,
+                                           3, 8, 8, 9, 9, 10, 10, 11, 11);
+    const __m256i spread = _mm256_setr_epi8(4, 4, 4, 4, 4, 4, 4, 4, 12, 12, 12, 12, 12, 12, 12, 12, 4, 4, 4, 4, 4, 4,
+                                            4, 4, 12, 12, 12, 12, 12, 12, 12, 12);
+    const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2,
+                                             1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+    const __m256i left_nibble = _mm256_set1_epi16(0x000F), right_nibble = _mm256_set1_epi16(0x0F00);
+    const __m256i m40 = _mm256_set1_epi8(0x40), m70 = _mm256_set1_epi8(0x70), zero = _mm256_setzero_si256();
+    for (int k = 0; k < tiles; k += 4) {
+        /* Per tile: the pattern dword, then priority and palette as a buffer
+        ** byte's bits 4-6 with the horizontal flip in bit 7. */
+        alignas(32) uint64_t q[4];
+        for (int i = 0; i < 4; i++) {
+            uint32_t c = (uint32_t)(col + k + i) & (uint32_t)(wcells - 1);
+            uint32_t name = (uint32_t)row[2 * c] << 8 | row[2 * c + 1];
+            uint32_t r = trow ^ ((name >> 12 & 1) * 7u);
+            uint32_t pat;
+            std::memcpy(&pat, vdp.vram + (name & 0x7FF) * 32 + r * 4, 4);
+            q[i] = pat | (uint64_t)(((name >> 9) & 0x70) | ((name >> 4) & 0x80)) << 32;
+        }
+        __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i *>(q));
+        __m256i w = _mm256_shuffle_epi8(v, twice);
+        __m256i ix = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(w, 4), left_nibble),
+                                     _mm256_and_si256(w, right_nibble));
+        __m256i flags = _mm256_shuffle_epi8(v, spread);
+        ix = _mm256_blendv_epi8(ix, _mm256_shuffle_epi8(ix, reverse), flags);
+        __m256i clear = _mm256_cmpeq_epi8(ix, zero);
+        __m256i put = _mm256_blendv_epi8(_mm256_and_si256(flags, m70), _mm256_and_si256(flags, m40), clear);
+        __m256i bytes = _mm256_or_si256(ix, put);
+        if (tiles - k >= 4) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 8 * k), bytes);
+        } else {
+            alignas(32) uint8_t last[32];
+            _mm256_store_si256(reinterpret_cast<__m256i *>(last), bytes);
+            std::memcpy(out + 8 * k, last, (size_t)(tiles - k) * 8);
+        }
+    }
+}
 #endif
 
 /* One line of plane A (0) or B (1), one name fetch per run of pixels that
@@ -219,9 +265,14 @@ void draw_plane(uint8_t *buf, int len, int extra, int line, uint32_t base, int p
         int c0 = px & 7, col = px >> 3;
         uint8_t *out = buf - c0;
 #if defined(__x86_64__)
-        if (vdp_line_vector && vdp_line_vector_ok) {
-            /* The first tile whole, into the buffer's front slack. */
+        int level = vdp_line_vector < vdp_line_vector_best ? vdp_line_vector : vdp_line_vector_best;
+        /* The first tile whole, into the buffer's front slack. */
+        if (level == VDP_VECTOR_AVX512) {
             plane_row_avx512(out, (len + c0 + 7) >> 3, rowaddr, col, wcells, trow);
+            return;
+        }
+        if (level == VDP_VECTOR_AVX2) {
+            plane_row_avx2(out, (len + c0 + 7) >> 3, rowaddr, col, wcells, trow);
             return;
         }
 #endif

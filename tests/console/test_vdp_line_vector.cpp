@@ -26,10 +26,10 @@ struct rng {
     }
 };
 
-/* Turns the vector paths on or off for a scope, and back as they were. */
+/* Sets the widest vector path for a scope, and back as it was. */
 struct vector_paths {
-    bool was = vdp_line_vector;
-    explicit vector_paths(bool on) { vdp_line_vector = on; }
+    int was = vdp_line_vector;
+    explicit vector_paths(int level) { vdp_line_vector = level; }
     ~vector_paths() { vdp_line_vector = was; }
 };
 
@@ -38,7 +38,7 @@ struct composed {
 };
 
 /* One compose of n positions; one word past n must stay as it was. */
-composed compose(bool vector, const uint8_t *a, const uint8_t *b, const uint8_t *s, const uint16_t *cram,
+composed compose(int vector, const uint8_t *a, const uint8_t *b, const uint8_t *s, const uint16_t *cram,
                  uint16_t backdrop, uint8_t sh, bool words, int n)
 {
     vector_paths paths(vector);
@@ -51,7 +51,7 @@ composed compose(bool vector, const uint8_t *a, const uint8_t *b, const uint8_t 
 
 TEST(VdpLineVector, ComposeMatchesThePlainPath)
 {
-    if (!vdp_line_vector_ok) GTEST_SKIP() << "no AVX-512 here";
+    if (vdp_line_vector_best == VDP_VECTOR_NONE) GTEST_SKIP() << "no vector paths here";
     /* Transparent and opaque, with and without priority, the shadow and
     ** highlight operators, and bit 7 (window pixel, outfit mark) set. */
     static const uint8_t kinds[] = {0x00, 0x40, 0x01, 0x41, 0x1F, 0x5F, 0x3E, 0x7E,
@@ -84,13 +84,18 @@ TEST(VdpLineVector, ComposeMatchesThePlainPath)
                 /* Every triple, n positions at a time, from a different start each length. */
                 for (int at = 0; at < TRIPLES; at += n) {
                     bool words = (at / n) % 3 != 2;
-                    composed want = compose(false, &a[at], &b[at], &s[at], cram, p.backdrop, (uint8_t)sh, words, n);
-                    composed got = compose(true, &a[at], &b[at], &s[at], cram, p.backdrop, (uint8_t)sh, words, n);
-                    SCOPED_TRACE(::testing::Message() << "tone " << p.tone << " n " << n << " sh " << sh << " at " << at);
-                    ASSERT_EQ(got.out, want.out);
-                    ASSERT_EQ(got.wa, want.wa);
-                    ASSERT_EQ(got.wb, want.wb);
-                    ASSERT_EQ(got.ws, want.ws);
+                    composed want = compose(VDP_VECTOR_NONE, &a[at], &b[at], &s[at], cram, p.backdrop,
+                                            (uint8_t)sh, words, n);
+                    for (int level = VDP_VECTOR_AVX2; level <= vdp_line_vector_best; level++) {
+                        composed got =
+                            compose(level, &a[at], &b[at], &s[at], cram, p.backdrop, (uint8_t)sh, words, n);
+                        SCOPED_TRACE(::testing::Message() << "level " << level << " tone " << p.tone << " n " << n
+                                                          << " sh " << sh << " at " << at);
+                        ASSERT_EQ(got.out, want.out);
+                        ASSERT_EQ(got.wa, want.wa);
+                        ASSERT_EQ(got.wb, want.wb);
+                        ASSERT_EQ(got.ws, want.ws);
+                    }
                 }
             }
         }
@@ -107,7 +112,7 @@ struct rendered {
     std::unique_ptr<hd_source_frame> capture = std::make_unique<hd_source_frame>();
 };
 
-rendered render_lines(bool vector, int lines)
+rendered render_lines(int vector, int lines)
 {
     vector_paths paths(vector);
     rendered out;
@@ -119,7 +124,7 @@ rendered render_lines(bool vector, int lines)
 
 TEST(VdpLineVector, PlaneRowsMatchThePlainPath)
 {
-    if (!vdp_line_vector_ok) GTEST_SKIP() << "no AVX-512 here";
+    if (vdp_line_vector_best == VDP_VECTOR_NONE) GTEST_SKIP() << "no vector paths here";
     struct plane_case {
         uint8_t reg12, reg16;
         int extra;
@@ -130,7 +135,7 @@ TEST(VdpLineVector, PlaneRowsMatchThePlainPath)
         {0x81, 0x01, 0, 0, 1, 0, 0},    {0x81, 0x01, 0, 2, 3, 5, 9},     {0x81, 0x01, 0, 4, 5, 7, 1},
         {0x81, 0x01, 0, 6, 7, 3, 2},    {0x00, 0x00, 0, 1, 6, 0, 4},     {0x00, 0x11, 0, 1023, 8, 100, 300},
         {0x81, 0x01, 80, 3, 1020, 0, 0}, {0x81, 0x03, 80, 9, 700, 17, 250}, {0x00, 0x01, 80, 5, 2, 11, 0},
-        {0x81, 0x01, 38, 7, 4, 1, 2},
+        {0x81, 0x01, 38, 7, 6, 1, 2},
         /* 128 cells wide: rows reach the end of VRAM and wrap. */
         {0x81, 0x03, 0, 100, 513, 248, 255},
         /* 64 by 128 cells: row addresses run past 64 KB. */
@@ -166,13 +171,15 @@ TEST(VdpLineVector, PlaneRowsMatchThePlainPath)
         put_sprite(SPRITES, 0, -100, -100, 0, 0, 0);
         vdp.vsram[0] = (uint16_t)c.vs_a;
         vdp.vsram[1] = (uint16_t)c.vs_b;
-        rendered want = render_lines(false, 24);
-        rendered got = render_lines(true, 24);
-        SCOPED_TRACE(::testing::Message() << "reg16 " << (int)c.reg16 << " hs " << c.hs_a << "," << c.hs_b
-                                          << " extra " << c.extra);
-        for (size_t i = 0; i < want.rows.size(); i++)
-            ASSERT_EQ(got.rows[i], want.rows[i]) << "line " << i / 480 << " x " << i % 480;
-        ASSERT_EQ(std::memcmp(got.capture.get(), want.capture.get(), sizeof(hd_source_frame)), 0);
+        rendered want = render_lines(VDP_VECTOR_NONE, 24);
+        for (int level = VDP_VECTOR_AVX2; level <= vdp_line_vector_best; level++) {
+            rendered got = render_lines(level, 24);
+            SCOPED_TRACE(::testing::Message() << "level " << level << " reg16 " << (int)c.reg16 << " hs " << c.hs_a
+                                              << "," << c.hs_b << " extra " << c.extra);
+            for (size_t i = 0; i < want.rows.size(); i++)
+                ASSERT_EQ(got.rows[i], want.rows[i]) << "line " << i / 480 << " x " << i % 480;
+            ASSERT_EQ(std::memcmp(got.capture.get(), want.capture.get(), sizeof(hd_source_frame)), 0);
+        }
     }
 }
 
