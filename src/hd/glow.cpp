@@ -271,12 +271,28 @@ static inline uint32_t grade(uint32_t p, const float *curve, float vibrance)
     return grade_channel(r, mean, k) << 16 | grade_channel(g, mean, k) << 8 | grade_channel(b, mean, k);
 }
 
+/* The grades of the calling thread's last two rows before the bloom, for
+** the AVX2 loop: the row above's and the current one's. */
+static thread_local uint32_t *graded_rows[2];
+static thread_local size_t graded_cap;
+
 void post_rows(const post_job *job)
 {
     const int w = job->width;
     const int level = std::clamp(job->hdr_level, 0, 2);
     const float vibrance = VIBRANCE[level];
     int row[3 * 1024];
+    /* Rows graded by the AVX2 loop keep their grades for the row below. */
+    bool keep = hd_avx2 && bloom_w <= 1024 && level > 0;
+    if (keep && graded_cap < (size_t)w) {
+        for (uint32_t *&g : graded_rows) {
+            std::free(g);
+            g = static_cast<uint32_t *>(std::malloc((size_t)w * sizeof(uint32_t)));
+        }
+        graded_cap = graded_rows[0] && graded_rows[1] ? (size_t)w : 0;
+    }
+    keep = keep && graded_cap >= (size_t)w;
+    const uint32_t *above = job->above;
     for (int y = job->first_row; y < job->end_row; y++) {
         const uint32_t *src = job->src + (size_t)y * job->src_stride;
         uint32_t *dst = job->dst + (size_t)(y - job->dst_row_offset) * w;
@@ -294,7 +310,14 @@ void post_rows(const post_job *job)
         }
 
         int x = 0;
-        if (hd_avx2 && bloom_w <= 1024) x = post_row_avx2(src, dst, w, level, vibrance, lit, row);
+        if (keep) {
+            /* The grades of the row above are in the buffer the last row wrote. */
+            uint32_t *here = graded_rows[y & 1];
+            x = post_row_avx2(src, dst, w, level, vibrance, lit, row, above, graded_rows[(y + 1) & 1], here);
+            above = src;
+        } else if (hd_avx2 && bloom_w <= 1024) {
+            x = post_row_avx2(src, dst, w, level, vibrance, lit, row);
+        }
         uint32_t last_src = 0, last_graded = 0;
         bool have_last = false;
         for (; x < w; x++) {

@@ -25,6 +25,9 @@ struct post_job {
     float strength;       /* light_k of the grid */
     int dst_row_offset;   /* the picture row that dst's first row stands for */
     int zero;
+    /* The source row above first_row when the calling thread's last
+    ** post_rows was the same job's and ended on that row; else null. */
+    const uint32_t *above;
 };
 
 /* The grid: two planes of bloom_w x bloom_h cells of R, G, B floats, the
@@ -76,8 +79,12 @@ bool bloom_columns(int w);
 void post_rows(const post_job *job);
 
 /* AVX2 (only when the CPU has it): the grade and bloom of the first
-** multiple of 8 pixels of a row; returns how many it did. */
+** multiple of 8 pixels of a row; returns how many it did. With above (the
+** source row above, whose grades before the bloom are above_graded as
+** 0x00RRGGBB) blocks equal to the ones above take their grades; graded,
+** when given, receives this row's. */
 int post_row_avx2(const uint32_t *src_row, uint32_t *dst_row, int width, int hdr_level, float vibrance,
-                  bool bloom_in_row, const int *bloom_row);
+                  bool bloom_in_row, const int *bloom_row, const uint32_t *above = nullptr,
+                  const uint32_t *above_graded = nullptr, uint32_t *graded = nullptr);
 
 #endif

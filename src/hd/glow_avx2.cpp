@@ -4,9 +4,10 @@
 ** cells are gathered, then the same float operations as the scalar grade
 ** in the same order (the channel sum divided by 3 included) and the same
 ** integer screen blend, so the results are the scalar ones bit for bit.
-** Three shortcuts change no result: a block equal to the one before keeps
-** its grade, a block whose bloom cells are all 0 adds no glow, and a block
-** within one pair of cells reads them once.
+** Four shortcuts change no result: a block equal to the one before keeps
+** its grade, one equal to the block above takes that block's grade, a block
+** whose bloom cells are all 0 adds no glow, and a block within one pair of
+** cells reads them once.
 */
 #include "glow.h"
 
@@ -45,7 +46,8 @@ static inline __m256i add_glow(__m256i c, const int *bloom_row, __m256i x0, __m2
 }
 
 int post_row_avx2(const uint32_t *src_row, uint32_t *dst_row, int width, int hdr_level, float vibrance,
-                  bool bloom_in_row, const int *bloom_row)
+                  bool bloom_in_row, const int *bloom_row, const uint32_t *above, const uint32_t *above_graded,
+                  uint32_t *graded)
 {
     const int n = width & ~7;
     const __m256i m255 = _mm256_set1_epi32(255);
@@ -67,6 +69,12 @@ int post_row_avx2(const uint32_t *src_row, uint32_t *dst_row, int width, int hdr
         __m256i r, g, b;
         if (have_last && _mm256_movemask_epi8(_mm256_cmpeq_epi32(p, last)) == -1) {
             r = last_r, g = last_g, b = last_b;
+        } else if (above && _mm256_movemask_epi8(_mm256_cmpeq_epi32(
+                                p, _mm256_loadu_si256((const __m256i *)(above + x)))) == -1) {
+            __m256i q = _mm256_loadu_si256((const __m256i *)(above_graded + x));
+            r = _mm256_and_si256(_mm256_srli_epi32(q, 16), m255);
+            g = _mm256_and_si256(_mm256_srli_epi32(q, 8), m255);
+            b = _mm256_and_si256(q, m255);
         } else if (hdr_level) {
             __m256 fr = _mm256_i32gather_ps(curve, _mm256_and_si256(_mm256_srli_epi32(p, 16), m255), 4);
             __m256 fg = _mm256_i32gather_ps(curve, _mm256_and_si256(_mm256_srli_epi32(p, 8), m255), 4);
@@ -86,6 +94,9 @@ int post_row_avx2(const uint32_t *src_row, uint32_t *dst_row, int width, int hdr
         }
         last = p, last_r = r, last_g = g, last_b = b;
         have_last = true;
+        if (graded)
+            _mm256_storeu_si256((__m256i *)(graded + x),
+                                _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r, 16), _mm256_slli_epi32(g, 8)), b));
         if (bloom_in_row && cells_before[col_x1[x + 7] + 1] != cells_before[col_x0[x]]) {
             const __m256i three = _mm256_set1_epi32(3);
             __m256i t = _mm256_loadu_si256((const __m256i *)(col_t12 + x));

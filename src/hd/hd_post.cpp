@@ -32,10 +32,10 @@ void *(*post_scratch_alloc)(size_t bytes) = std::malloc;
 static uint32_t *post_out;
 static size_t post_cap;
 
-/* The merged pass's scratch of the thread running a band, and its row of
-** lit pixels. */
-static thread_local uint32_t *scratch, *lit_row;
-static thread_local size_t scratch_cap, lit_row_cap;
+/* The merged pass's scratch of the thread running a band, and its two rows
+** of lit pixels (the row being graded and the one above). */
+static thread_local uint32_t *scratch, *lit_rows;
+static thread_local size_t scratch_cap, lit_rows_cap;
 
 /* The record the merged bands read: the grade job, the sharpening peak,
 ** whether the rows are lit as they are read, the particles to draw (or
@@ -71,7 +71,7 @@ void merged_part(void *job, int first_row, int end_row)
     post_job j = m->post;
     const int first = std::max(first_row, 1) - 1, last = std::min(end_row + 1, j.height);
     if (!grow_scratch(&scratch, &scratch_cap, (size_t)(last - first) * j.width) ||
-        (m->light && !grow_scratch(&lit_row, &lit_row_cap, (size_t)j.width))) {
+        (m->light && !grow_scratch(&lit_rows, &lit_rows_cap, (size_t)j.width * 2))) {
         SDL_AtomicSet(&m->starved, 1);
         return;
     }
@@ -82,14 +82,17 @@ void merged_part(void *job, int first_row, int end_row)
         j.end_row = last;
         post_rows(&j);
     } else {
-        /* One row at a time from the lit row: a stride of 0 reads it for
-        ** every picture row. */
+        /* One row at a time from a lit row: a stride of 0 reads it for
+        ** every picture row. The two lit rows take turns, so the row above
+        ** stays for the grade to compare with. */
         for (int y = first; y < last; y++) {
+            uint32_t *lit_row = lit_rows + (size_t)(y & 1) * j.width;
             light_rows(m->post.src, m->post.src_stride, lit_row, y, y, y + 1);
             j.src = lit_row;
             j.src_stride = 0;
             j.first_row = y;
             j.end_row = y + 1;
+            j.above = y > first ? lit_rows + (size_t)((y + 1) & 1) * j.width : nullptr;
             post_rows(&j);
         }
     }
@@ -158,7 +161,7 @@ static uint32_t *finish_picture(uint32_t *pixels, int w, int h, int stride, cons
     }
 
     if (hdr) hdr_tables();
-    post_job job = {src, post_out, w, h, src_stride, 0, 0, (uint8_t)bloom_on, hdr, light_k, 0, 0};
+    post_job job = {src, post_out, w, h, src_stride, 0, 0, (uint8_t)bloom_on, hdr, light_k, 0, 0, nullptr};
 
     if (hd_merged && look->sharpen > 0) {
         merged_job m;

@@ -19,7 +19,8 @@
 #include <random>
 #include <vector>
 
-enum picture_kind { PIC_RANDOM, PIC_MOSAIC, PIC_FLAT, PIC_REAL };
+/* PIC_SEAMS: mosaic rows that repeat the row above but for a few pixels. */
+enum picture_kind { PIC_RANDOM, PIC_MOSAIC, PIC_FLAT, PIC_REAL, PIC_SEAMS };
 
 struct picture {
     int w = 0, h = 0, stride = 0;
@@ -73,6 +74,7 @@ inline picture make_picture(picture_kind kind, int w, int h, uint32_t seed, int 
             case PIC_MOSAIC: v = mosaic[rng() % 6 * (rng() % 3 != 0)]; break;
             case PIC_FLAT: v = 0x00A05030; break;
             case PIC_REAL: v = nf->px[(size_t)((y / k + 120) % nf->h) * 480 + (x / k + 40) % nf->w]; break;
+            case PIC_SEAMS: v = y > 0 && rng() % 24 ? p.at(x, y - 1) : mosaic[rng() % 6]; break;
             }
             p.at(x, y) = v;
         }

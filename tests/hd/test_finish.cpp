@@ -198,7 +198,7 @@ TEST_F(Finish, MergedEqualsSeparateAndAvx2EqualsScalar)
         sizes.push_back({w, 70});
         sizes.push_back({w, 1});
     }
-    for (picture_kind kind : {PIC_RANDOM, PIC_MOSAIC, PIC_FLAT, PIC_REAL})
+    for (picture_kind kind : {PIC_RANDOM, PIC_MOSAIC, PIC_FLAT, PIC_REAL, PIC_SEAMS})
         for (size s : sizes)
             for (int look = 0; look < 4; look++) {
                 picture p = make_picture(kind, s.w, s.h, (uint32_t)(s.w * 31 + s.h + look));

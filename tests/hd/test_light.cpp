@@ -298,28 +298,30 @@ TEST_F(Light, TheMergedPassLightsItsRowsAsTheSeparatePassesDo)
     mixed_scene();
     const bool avx2 = cpu_avx2();
     const int w = 183, h = 135;
-    picture p = make_picture(PIC_MOSAIC, w, h, 5);
-    for (int level : {1, 2})
-        for (int bloom : {0, 2}) {
-            look_params l = light_look(level, 3);
-            l.lighting = bloom;
-            l.hdr_look = 2 - bloom / 2;
-            l.sharpen = 3;
-            hd_merged = 0;
-            hd_avx2 = 0;
-            hd_serial++;
-            std::vector<uint32_t> want = copy_picture(hd_post(p.data(), w, h, p.stride, &l), w, h, w);
-            for (int variant = 1; variant < (avx2 ? 4 : 2); variant++) {
-                hd_merged = variant & 1;
-                hd_avx2 = variant >> 1;
-                for (int pool : {1, 15}) {
-                    hd_pool_set_size(pool);
-                    hd_serial++; /* the bloom grid sampled again, through the light when merged */
-                    EXPECT_TRUE(same_picture(hd_post(p.data(), w, h, p.stride, &l), w, want.data(), w, w, h))
-                        << "level " << level << " bloom " << bloom << " variant " << variant << " pool " << pool;
+    for (picture_kind kind : {PIC_MOSAIC, PIC_SEAMS})
+        for (int level : {1, 2})
+            for (int bloom : {0, 2}) {
+                picture p = make_picture(kind, w, h, 5);
+                look_params l = light_look(level, 3);
+                l.lighting = bloom;
+                l.hdr_look = 2 - bloom / 2;
+                l.sharpen = 3;
+                hd_merged = 0;
+                hd_avx2 = 0;
+                hd_serial++;
+                std::vector<uint32_t> want = copy_picture(hd_post(p.data(), w, h, p.stride, &l), w, h, w);
+                for (int variant = 1; variant < (avx2 ? 4 : 2); variant++) {
+                    hd_merged = variant & 1;
+                    hd_avx2 = variant >> 1;
+                    for (int pool : {1, 15}) {
+                        hd_pool_set_size(pool);
+                        hd_serial++; /* the bloom grid sampled again, through the light when merged */
+                        EXPECT_TRUE(same_picture(hd_post(p.data(), w, h, p.stride, &l), w, want.data(), w, w, h))
+                            << "kind " << kind << " level " << level << " bloom " << bloom << " variant "
+                            << variant << " pool " << pool;
+                    }
                 }
             }
-        }
     hd_merged = 0;
     hd_avx2 = 0;
 }
