@@ -839,12 +839,14 @@ TEST(Ym2612, OperatorCachesMatchAFullRebuildAfterEveryWrite)
     }
 }
 
-TEST(Ym2612, DeferredPhasesMatchPhasesKeptCurrent)
+TEST(Ym2612, SkippedWorkMatchesTheFullWork)
 {
-    // Channels fall quiet and wake while keys, pitch, PM depth, the LFO,
-    // special mode, CSM and the DAC change: the chip that lets quiet
-    // channels' phases wait saves and sounds like one that moves them every
-    // sample, and a restore into a waiting chip continues the same.
+    // Channels fall quiet and wake, envelopes stop at rate 0 and move on,
+    // while keys, pitch, rates, PM depth, the LFO, special mode, CSM and the
+    // DAC change: the chip that lets quiet channels' phases wait and skips
+    // envelopes that cannot move saves and sounds like one that moves every
+    // phase and updates every envelope each sample, and a restore into a
+    // waiting chip continues the same.
     enum { KEY, FREQ, PMS, LFO, MODE, DAC, OPREG, STEP, KINDS };
     Rig a, b;
     b.chip.defer_off = 1;
@@ -855,7 +857,7 @@ TEST(Ym2612, DeferredPhasesMatchPhasesKeptCurrent)
                 r->opreg(ch, n, 0x80, 0x0F);
     }
     std::mt19937 gen(11);
-    int woken[KINDS] = {}, deferred = 0;
+    int woken[KINDS] = {}, deferred = 0, still = 0;
     uint8_t sa[YM2612_STATE_SIZE], sb[YM2612_STATE_SIZE];
     for (int i = 0; i < 60000; i++) {
         int kind = STEP;
@@ -879,7 +881,10 @@ TEST(Ym2612, DeferredPhasesMatchPhasesKeptCurrent)
             case LFO: r = 0x22, part = 0, v &= 0x0F; break;
             case MODE: r = 0x27, part = 0, v = (v & 0xC0) | 0x0F; break;
             case DAC: r = gen() & 1 ? 0x2A : 0x2B, part = 0; break;
-            default: r = 0x30 + 16 * (int)(gen() % 7) + 4 * (int)(gen() % 4) + ch % 3; break;
+            default:
+                r = 0x30 + 16 * (int)(gen() % 7) + 4 * (int)(gen() % 4) + ch % 3;
+                if (gen() & 1) v &= 0xE0;  // rates 0: envelopes that stay
+                break;
             }
             a.reg(part, r, v);
             b.reg(part, r, v);
@@ -890,6 +895,7 @@ TEST(Ym2612, DeferredPhasesMatchPhasesKeptCurrent)
             if (((lazy >> ch) & 1) && (!((a.chip.lazy >> ch) & 1) || a.chip.since[ch] != since[ch]))
                 woken[kind]++;
         deferred += a.chip.lazy != 0;
+        still += a.chip.still != 0;
         ASSERT_EQ(a.last[0], b.last[0]) << "sample " << i;
         ASSERT_EQ(a.last[1], b.last[1]) << "sample " << i;
         ym2612_save(&a.chip, sa);
@@ -899,6 +905,7 @@ TEST(Ym2612, DeferredPhasesMatchPhasesKeptCurrent)
             ym2612_restore(&a.chip, sb, sizeof sb);
     }
     EXPECT_GT(deferred, 10000);
+    EXPECT_GT(still, 10000);
     for (int k : {KEY, FREQ, PMS, MODE, OPREG, STEP})
         EXPECT_GT(woken[k], 0) << k;
 }

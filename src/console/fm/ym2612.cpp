@@ -207,6 +207,7 @@ void apply_key(ym2612_chip *chip, int ch, int n)
         return;
     catch_up(chip, ch);
     chip->quiet &= ~(1u << (ch * 4 + n));
+    chip->still &= ~(1u << (ch * 4 + n));
     op->key = want;
     if (want) {
         op->phase = 0;
@@ -351,6 +352,7 @@ inline uint32_t op_increment(const ym2612_op_cache *k, int depth, int pm_step)
 void rebuild_cache(ym2612_chip *chip)
 {
     /* deferred increments were made with the old values */
+    chip->still &= ~chip->cache_dirty;
     for (int ch = 0; ch < 6; ch++)
         if ((chip->cache_dirty >> (ch * 4)) & CHANNEL_OPS)
             catch_up(chip, ch);
@@ -390,6 +392,21 @@ void rebuild_cache(ym2612_chip *chip)
 inline bool op_silent(const ym2612_op *op)
 {
     return op->att >= 0x3FF && op->eg_state == YM2612_RELEASE;
+}
+
+/* An envelope eg_update leaves as it is until a key change or a new
+** parameter: a zero rate (no increment, whatever the counter) in a state
+** it does not leave by level. */
+inline bool op_still(const ym2612_op *op, const ym2612_op_cache *k)
+{
+    if (k->ssg & 8)
+        return false;
+    switch (op->eg_state) {
+    case YM2612_ATTACK: return op->att != 0 && k->rate[YM2612_ATTACK] == 0;
+    case YM2612_DECAY: return op->att < k->sl && k->rate[YM2612_DECAY] == 0;
+    case YM2612_SUSTAIN: return k->rate[YM2612_SUSTAIN] == 0;
+    default: return false;
+    }
 }
 
 /* One channel's 9-bit value for this sample; advances its phases. */
@@ -660,12 +677,15 @@ inline void generate(ym2612_chip *chip, int32_t out[2])
     if (++chip->clock_counter >= 3) {
         chip->clock_counter = 0;
         chip->eg_counter++;
-        /* Quiet operators stay as they are; the others may become quiet. */
-        for (uint32_t todo = ~chip->quiet & YM2612_ALL_OPS; todo; todo &= todo - 1) {
+        /* Quiet and still operators stay as they are; the others may
+        ** become quiet or still. */
+        for (uint32_t todo = ~(chip->quiet | chip->still) & YM2612_ALL_OPS; todo; todo &= todo - 1) {
             int i = __builtin_ctz(todo);
             eg_update(chip, i >> 2, i & 3);
             if (op_silent(&chip->op[i]))
                 chip->quiet |= 1u << i;
+            else if (!chip->defer_off && op_still(&chip->op[i], &chip->cache[i]))
+                chip->still |= 1u << i;
         }
     }
 
@@ -727,9 +747,11 @@ inline void generate(ym2612_chip *chip, int32_t out[2])
     chip->samples++;
 
     /* A CSM key-on lasts one sample. */
-    for (int n = 0; n < 4; n++)
-        if (chip->op[8 + n].key_live & 2)
-            set_key_bits(chip, 2, n, 2, false);
+    const ym2612_op *c3 = &chip->op[8];
+    if ((c3[0].key_live | c3[1].key_live | c3[2].key_live | c3[3].key_live) & 2)
+        for (int n = 0; n < 4; n++)
+            if (chip->op[8 + n].key_live & 2)
+                set_key_bits(chip, 2, n, 2, false);
 }
 
 } // namespace

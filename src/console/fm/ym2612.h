@@ -81,6 +81,9 @@ struct ym2612_chip {
                                full attenuation, so it gives nothing and its
                                envelope stays; found at envelope ticks, cleared
                                by a key change (0 is always safe) */
+    uint32_t still;         /* bit ch * 4 + n: that operator's envelope cannot
+                               move (rate 0, no SSG-EG) until a key change or
+                               a new parameter; 0 is always safe */
 
     /* Deferred phases: a channel whose four operators are quiet and whose
     ** increments stay put (no PM) only counts samples; bit ch of `lazy` says
@@ -90,7 +93,8 @@ struct ym2612_chip {
     uint32_t samples;       /* samples generated */
     uint32_t since[6];
     uint8_t lazy;
-    uint8_t defer_off;      /* 1 keeps every phase current (for tests) */
+    uint8_t defer_off;      /* 1 keeps every phase current and every envelope
+                               updated (for tests) */
 };
 
 /* cache_dirty with every operator's bit set. */
