@@ -57,6 +57,8 @@ static void connect_hooks(void)
     vdp_trace_pc = trace_pc;
     machine_block_hook = motion_block;
     machine_block_hook_wants = motion_watches;
+    machine_block_quiet_hook = motion_block;
+    machine_block_quiet = motion_quiet;
     vdp_hooks.player_entries = motion_player_entries;
     vdp_hooks.entry_owner = motion_entry_owner;
     vdp_hooks.pack_tile = texpack_tile;

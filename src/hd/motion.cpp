@@ -191,11 +191,16 @@ bool motion_watches(const game_version *g)
     return false;
 }
 
+bool motion_quiet(uint32_t pc)
+{
+    return game == watch.version && !maybe_watched(pc) && count_raw() == watch.seen_raw;
+}
+
 void motion_block(uint32_t pc)
 {
     /* Runs after every executed block: most are none of the watched
     ** addresses and leave the count alone. */
-    if (game == watch.version && !maybe_watched(pc) && count_raw() == watch.seen_raw) return;
+    if (motion_quiet(pc)) return;
     motion_step(pc);
 }
 

@@ -76,6 +76,8 @@ extern motion_state motion;
 
 /* The watch of one executed block at pc (registers as after it ran). */
 void motion_block(uint32_t pc);
+/* True when motion_block(pc) would change nothing with the machine as it is. */
+bool motion_quiet(uint32_t pc);
 /* True when version g (may be null) has a watched slot; without one the
 ** watch files nothing and the blocks need not be shown to it. */
 bool motion_watches(const game_version *g);

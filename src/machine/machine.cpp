@@ -177,6 +177,8 @@ void machine_state(state_stream *stream)
 }
 
 void (*machine_block_hook)(uint32_t address);
+void (*machine_block_quiet_hook)(uint32_t address);
+bool (*machine_block_quiet)(uint32_t address);
 bool (*machine_block_hook_wants)(const game_version *g);
 
 /* Bit (a >> 1) & 63 for each address the statistics watch: most blocks
@@ -200,7 +202,9 @@ static uint32_t note_last;
 
 bool machine_note_passes(uint32_t a, int a_cycles, uint32_t b, int b_cycles, uint32_t passes)
 {
-    if (machine_block_hook) return false;
+    if (machine_block_hook &&
+        (machine_block_hook != machine_block_quiet_hook || !machine_block_quiet(a) || !machine_block_quiet(b)))
+        return false;
     uint64_t wait = 0;
     if (game) {
         const uint32_t *g = game->addresses;

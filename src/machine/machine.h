@@ -69,11 +69,16 @@ void machine_set_overclock(int percent);
 void machine_note_block(uint32_t address, int cycles);
 /* The notes of `passes` times the pair (a, a_cycles), (b, b_cycles) in one
 ** go, as that many calls in turn would leave them; false, with nothing
-** noted, where that needs the calls (a block hook, the frame-done address). */
+** noted, where that needs the calls (a block hook that is not quiet at a
+** or b, the frame-done address). */
 bool machine_note_passes(uint32_t a, int a_cycles, uint32_t b, int b_cycles, uint32_t passes);
 /* Sees every block address machine_note_block is given, when set: the HD
 ** renderer's sprite-owner watch (motion_block) registers here at start. */
 extern void (*machine_block_hook)(uint32_t address);
+/* While machine_block_hook is machine_block_quiet_hook: machine_block_quiet
+** says whether a call of it at address would change nothing now. */
+extern void (*machine_block_quiet_hook)(uint32_t address);
+extern bool (*machine_block_quiet)(uint32_t address);
 /* Whether machine_block_hook has anything to watch in a version; null
 ** when it always has. */
 extern bool (*machine_block_hook_wants)(const game_version *g);

@@ -24,6 +24,8 @@ protected:
     {
         spin_fast = true;
         machine_block_hook = nullptr;
+        machine_block_quiet_hook = nullptr;
+        machine_block_quiet = nullptr;
         machine_test_restore();
     }
 };
@@ -117,9 +119,19 @@ TEST_F(WaitLoops, EachFormMatchesSteppingAtEverySlice)
 }
 
 std::vector<uint32_t> *hooked;
+uint32_t watched_at;
 void count_block(uint32_t a)
 {
     (*hooked)[a / 2]++;
+}
+/* A hook that only acts at one address, and says so. */
+void count_watched(uint32_t a)
+{
+    if (a == watched_at) (*hooked)[a / 2]++;
+}
+bool quiet_unless_watched(uint32_t a)
+{
+    return a != watched_at;
 }
 uint32_t routine_calls;
 int32_t interpret_here(uint32_t a)
@@ -138,17 +150,20 @@ TEST_F(WaitLoops, CartridgeRunsMatchStepping)
         const char *what;
         const char *id;
         uint8_t native, verify;
-        bool block_hook;
+        int block_hook;  // 0 none, 1 one that counts every block, 2 one quiet but at `watched`
         int routine_at;  // offset from the loop's test of a routine, or -1
+        uint32_t watched = 0;
     };
     const run_case cases[] = {
-        {"us, native, noted", "us", 1, 0, false, -1},
-        {"us, interpreted", "us", 0, 0, false, -1},
-        {"us, verified", "us", 1, 1, false, -1},
-        {"us, under a block hook", "us", 1, 0, true, -1},
-        {"us, a routine at the branch", "us", 1, 0, false, 6},
-        {"us, a routine at the test", "us", 1, 0, false, 0},
-        {"bare, native", "bare", 1, 0, false, -1},
+        {"us, native, noted", "us", 1, 0, 0, -1},
+        {"us, interpreted", "us", 0, 0, 0, -1},
+        {"us, verified", "us", 1, 1, 0, -1},
+        {"us, under a block hook", "us", 1, 0, 1, -1},
+        {"us, under a quiet hook", "us", 1, 0, 2, -1, 0x3CC},
+        {"us, under a hook watching the branch", "us", 1, 0, 2, -1, 0x384},
+        {"us, a routine at the branch", "us", 1, 0, 0, 6},
+        {"us, a routine at the test", "us", 1, 0, 0, 0},
+        {"bare, native", "bare", 1, 0, 0, -1},
     };
     for (const run_case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -170,7 +185,10 @@ TEST_F(WaitLoops, CartridgeRunsMatchStepping)
             profile[fast].assign(RECOMP_ENTRIES, 0);
             blocks[fast].assign(RECOMP_ENTRIES, 0);
             hooked = &blocks[fast];
-            machine_block_hook = c.block_hook ? count_block : nullptr;
+            machine_block_hook = c.block_hook == 1 ? count_block : c.block_hook == 2 ? count_watched : nullptr;
+            machine_block_quiet_hook = count_watched;
+            machine_block_quiet = quiet_unless_watched;
+            watched_at = c.watched;
             spin_fast = fast == 1;
             for (int f = 0; f < 60; f++) {
                 if (f == 30) pc_profile = profile[fast].data();
@@ -197,6 +215,9 @@ TEST_F(WaitLoops, CartridgeRunsMatchStepping)
         EXPECT_TRUE(covered[0] == covered[1]);
         EXPECT_TRUE(profile[0] == profile[1]);
         EXPECT_TRUE(blocks[0] == blocks[1]);
+        if (c.block_hook == 2) {
+            EXPECT_GT(blocks[0][c.watched / 2], 0u);
+        }
         EXPECT_GT(profile[0][0x37E / 2], 10000u);
     }
 }
