@@ -87,12 +87,13 @@ void merged_part(void *job, int first_row, int end_row)
         ** stays for the grade to compare with. */
         for (int y = first; y < last; y++) {
             uint32_t *lit_row = lit_rows + (size_t)(y & 1) * j.width;
-            light_rows(m->post.src, m->post.src_stride, lit_row, y, y, y + 1);
+            const uint32_t *lit_above = y > first ? lit_rows + (size_t)((y + 1) & 1) * j.width : nullptr;
+            light_rows(m->post.src, m->post.src_stride, lit_row, y, y, y + 1, lit_above);
             j.src = lit_row;
             j.src_stride = 0;
             j.first_row = y;
             j.end_row = y + 1;
-            j.above = y > first ? lit_rows + (size_t)((y + 1) & 1) * j.width : nullptr;
+            j.above = lit_above;
             post_rows(&j);
         }
     }

@@ -328,7 +328,8 @@ uint32_t light_pixel(uint32_t p, int x, int y)
     return lit(p, factor[std::min(y / lit_scale, lit_fh - 1)][x / lit_scale]);
 }
 
-void light_rows(const uint32_t *src, int src_stride, uint32_t *dst, int dst_row_offset, int first_row, int end_row)
+void light_rows(const uint32_t *src, int src_stride, uint32_t *dst, int dst_row_offset, int first_row, int end_row,
+                const uint32_t *above)
 {
     const int s = lit_scale, w = s * lit_fw;
     const bool avx2 = hd_avx2 && w <= 6 * HD_COLS;
@@ -337,6 +338,9 @@ void light_rows(const uint32_t *src, int src_stride, uint32_t *dst, int dst_row_
         const uint16_t(*fac)[3] = factor[line];
         const uint32_t *in = src + (size_t)y * src_stride;
         uint32_t *out = dst + (size_t)(y - dst_row_offset) * w;
+        /* The row above, when it was lit here by the same factors. */
+        const uint32_t *above_in = nullptr, *above_out = y == first_row ? above : out - w;
+        if (above_out && y > 0 && std::min((y - 1) / s, lit_fh - 1) == line) above_in = in - src_stride;
         if (!avx2) {
             for (int fx = 0; fx < lit_fw; fx++)
                 for (int k = 0; k < s; k++) out[fx * s + k] = lit(in[fx * s + k], fac[fx]);
@@ -349,7 +353,7 @@ void light_rows(const uint32_t *src, int src_stride, uint32_t *dst, int dst_row_
             spread.call = lit_calls;
             spread.line = line;
         }
-        int x = light_row_avx2(in, out, spread.k[0], spread.k[1], spread.k[2], w);
+        int x = light_row_avx2(in, out, spread.k[0], spread.k[1], spread.k[2], w, above_in, above_out);
         for (; x < w; x++) out[x] = lit(in[x], fac[x / s]);
     }
 }

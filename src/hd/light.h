@@ -30,13 +30,17 @@ uint32_t light_pixel(uint32_t p, int x, int y);
 
 /* Lights picture rows first_row .. end_row - 1 of src (rows src_stride
 ** apart) into dst, row y at dst row y - dst_row_offset, w words a row;
-** after light_ready held. Safe in bands. */
-void light_rows(const uint32_t *src, int src_stride, uint32_t *dst, int dst_row_offset, int first_row, int end_row);
+** after light_ready held. Safe in bands. above, when given, holds the lit
+** row first_row - 1, made by the same light. */
+void light_rows(const uint32_t *src, int src_stride, uint32_t *dst, int dst_row_offset, int first_row, int end_row,
+                const uint32_t *above = nullptr);
 
 /* AVX2 (only when the CPU has it): the first multiple of 8 pixels of a row
-** lit by per-pixel factors kr, kg, kb (8.8); returns how many it did. */
+** lit by per-pixel factors kr, kg, kb (8.8); returns how many it did. With
+** above_in, a row lit by the same factors into above_out, blocks equal to
+** its blocks take their results. */
 int light_row_avx2(const uint32_t *in, uint32_t *out, const uint32_t *kr, const uint32_t *kg, const uint32_t *kb,
-                   int width);
+                   int width, const uint32_t *above_in = nullptr, const uint32_t *above_out = nullptr);
 
 /* The strength C of a scene pixel as a warm light source (channels 0..1),
 ** or a negative value when it is not one. */
