@@ -562,7 +562,9 @@ void vdp_render_line(int line, uint32_t *row)
     line_marked = false;
     if (tp) std::memset(ref_s, 0, (size_t)len * sizeof ref_s[0]);
     draw_plane(line_b, len, extra, line, (uint32_t)(vdp.reg[VDP_REG_PLANE_B] & 7) * 0x2000, 1);
-    draw_plane(line_a, len, extra, line, (uint32_t)((vdp.reg[VDP_REG_PLANE_A] >> 3) & 7) * 0x2000, 0);
+    /* A line that is window all across covers plane A whole. */
+    if (!window_line(line))
+        draw_plane(line_a, len, extra, line, (uint32_t)((vdp.reg[VDP_REG_PLANE_A] >> 3) & 7) * 0x2000, 0);
     draw_window(len, extra, line, capture);
     draw_sprites(len, extra, line, capture);
     if (vdp_opts.hide_layers & 1) std::memset(line_a, 0, (size_t)len);
