@@ -3,7 +3,8 @@
 ** with per-line scroll, a window over the top rows, 80 sprites spread over
 ** the screen. Prints "vdp: N us a frame" for 224 lines at width 320 and
 ** with the widest widescreen border, for the native picture and again with
-** the HD capture on; --smoke runs briefly.
+** the HD capture on, then with the capture on for each narrower vector
+** path this CPU has (AVX2, none); --smoke runs briefly.
 */
 #include "vdp.h"
 
@@ -85,5 +86,11 @@ int main(int argc, char **argv)
         std::printf("vdp: %.0f us a frame (width 320%s)\n", frame_us(0, capture, frames), what);
         std::printf("vdp: %.0f us a frame (width %d%s)\n", frame_us(80, capture, frames), 320 + 2 * 80, what);
     }
+    static const char *const names[] = {"no vector paths", "AVX2"};
+    for (int level = vdp_line_vector_best - 1; level >= VDP_VECTOR_NONE; level--) {
+        vdp_line_vector = level;
+        std::printf("vdp: %.0f us a frame (width 320, HD capture, %s)\n", frame_us(0, true, frames), names[level]);
+    }
+    vdp_line_vector = VDP_VECTOR_AVX512;
     return 0;
 }
