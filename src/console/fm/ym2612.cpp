@@ -207,6 +207,7 @@ void apply_key(ym2612_chip *chip, int ch, int n)
         return;
     catch_up(chip, ch);
     chip->quiet &= ~(1u << (ch * 4 + n));
+    chip->quiet_ch &= ~(1u << ch);
     chip->still &= ~(1u << (ch * 4 + n));
     op->key = want;
     if (want) {
@@ -415,7 +416,7 @@ int channel_sample(ym2612_chip *chip, int ch, uint8_t b4, int am_units, int pm_s
     ym2612_chan *c = &chip->ch[ch];
     ym2612_op *op = &chip->op[ch * 4];
     int depth = pm_depth(b4 & 7, pm_step);
-    if (((chip->quiet >> (ch * 4)) & 15) == 15) {
+    if ((chip->quiet_ch >> ch) & 1) {
         /* Every operator gives 0: only the phases move on. */
         for (int n = 0; n < 4; n++)
             op[n].phase = (op[n].phase + op_increment(&chip->cache[ch * 4 + n], depth, pm_step)) & 0xFFFFF;
@@ -687,6 +688,11 @@ inline void generate(ym2612_chip *chip, int32_t out[2])
             else if (!chip->defer_off && op_still(&chip->op[i], &chip->cache[i]))
                 chip->still |= 1u << i;
         }
+        uint32_t q = chip->quiet;
+        q &= q >> 1;
+        q &= q >> 2;
+        chip->quiet_ch = (q & 1) | ((q >> 3) & 2) | ((q >> 6) & 4) | ((q >> 9) & 8) | ((q >> 12) & 16) |
+                         ((q >> 15) & 32);
     }
 
     /* LFO */
@@ -707,36 +713,37 @@ inline void generate(ym2612_chip *chip, int32_t out[2])
     /* Channels whose four operators are quiet; their phases can wait while
     ** their increments hold (no PM), and those already waiting are skipped
     ** (channel 6 only up to the DAC). */
-    uint32_t q = chip->quiet;
-    q &= q >> 1;
-    q &= q >> 2;
-    uint32_t steady = (q & 1) | ((q >> 3) & 2) | ((q >> 6) & 4) | ((q >> 9) & 8) | ((q >> 12) & 16) |
-                      ((q >> 15) & 32);
+    uint32_t steady = chip->quiet_ch;
     if (pm_step != 0)
         for (int ch = 0; ch < 6; ch++)
             if (pm_depth(chip->regs[0xB4 + chan_reg[ch]] & 7, pm_step))
                 steady &= ~(1u << ch);
     const uint32_t skip = steady & chip->lazy;
     int32_t left = 0, right = 0;
-    for (int ch = 0; ch < 6; ch++) {
-        if (((skip >> ch) & 1) && ch != 5)
-            continue;
+    for (uint32_t todo = ~skip & 0x3F; todo; todo &= todo - 1) {
+        int ch = __builtin_ctz(todo);
         uint8_t b4 = chip->regs[0xB4 + chan_reg[ch]];
-        int v = 0;
-        if (!((skip >> ch) & 1)) {
-            catch_up(chip, ch);
-            int ams = (b4 >> 4) & 3;
-            int am = ams == 0 ? 0 : chip->lfo_am >> (ams == 1 ? 3 : ams == 2 ? 1 : 0);
-            v = channel_sample(chip, ch, b4, am, pm_step);
-            const ym2612_chan *c = &chip->ch[ch];
-            if (((steady >> ch) & 1) && !chip->defer_off && (c->fb[0] | c->fb[1]) == 0) {
-                chip->lazy |= (uint8_t)(1u << ch);
-                chip->since[ch] = chip->samples + 1;
-            }
+        catch_up(chip, ch);
+        int ams = (b4 >> 4) & 3;
+        int am = ams == 0 ? 0 : chip->lfo_am >> (ams == 1 ? 3 : ams == 2 ? 1 : 0);
+        int v = channel_sample(chip, ch, b4, am, pm_step);
+        const ym2612_chan *c = &chip->ch[ch];
+        if (((steady >> ch) & 1) && !chip->defer_off && (c->fb[0] | c->fb[1]) == 0) {
+            chip->lazy |= (uint8_t)(1u << ch);
+            chip->since[ch] = chip->samples + 1;
         }
         if (ch == 5 && chip->dac_on)
             v = (int)chip->dac_data - 256;
         chip->out[ch] = (int16_t)v;
+        if (b4 & 0x80)
+            left += v;
+        if (b4 & 0x40)
+            right += v;
+    }
+    if (skip & 0x20) {
+        uint8_t b4 = chip->regs[0x1B6];
+        int v = chip->dac_on ? (int)chip->dac_data - 256 : 0;
+        chip->out[5] = (int16_t)v;
         if (b4 & 0x80)
             left += v;
         if (b4 & 0x40)

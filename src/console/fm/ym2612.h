@@ -81,6 +81,7 @@ struct ym2612_chip {
                                full attenuation, so it gives nothing and its
                                envelope stays; found at envelope ticks, cleared
                                by a key change (0 is always safe) */
+    uint32_t quiet_ch;      /* bit ch: all four of the channel's bits in quiet */
     uint32_t still;         /* bit ch * 4 + n: that operator's envelope cannot
                                move (rate 0, no SSG-EG) until a key change or
                                a new parameter; 0 is always safe */

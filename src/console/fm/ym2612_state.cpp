@@ -109,6 +109,7 @@ void ym2612_restore(ym2612_chip *chip, const uint8_t *data, size_t n)
     memset(chip->out, 0, sizeof chip->out);
     chip->cache_dirty = YM2612_ALL_OPS;
     chip->quiet = 0;
+    chip->quiet_ch = 0;
     chip->still = 0;
     chip->lazy = 0;
 }
