@@ -34,7 +34,7 @@ namespace {
 unsigned idle_step_cost(const z80_cpu &c)
 {
     if (c.ei_delay || c.nmi_pending || (c.int_pending && c.iff1)) return 0;
-    if (c.halted) return 4;
+    if (c.halted) return 4;  /* the costs here are 4, 10 and 12 */
     uint32_t pc = c.pc;
     if (pc > 0x4000 - 3) return 0;
     const uint8_t *m = bus.zram;
@@ -65,11 +65,16 @@ void z80_reset_cpu(void)
 
 void z80_run(int m68k_cycles)
 {
-    /* The share of the last slice length, kept: slices come in two lengths. */
-    static int last_cycles;
-    static double last_share;
-    if (m68k_cycles != last_cycles) last_cycles = m68k_cycles, last_share = m68k_cycles * 7.0 / 15.0;
-    cycle_debt += last_share;
+    /* The shares of the last two slice lengths, kept: a line has two. */
+    static int lengths[2];
+    static double shares[2];
+    int k = m68k_cycles == lengths[1];
+    if (m68k_cycles != lengths[k]) {
+        lengths[0] = lengths[1], shares[0] = shares[1];
+        lengths[1] = m68k_cycles, shares[1] = m68k_cycles * 7.0 / 15.0;
+        k = 1;
+    }
+    cycle_debt += shares[k];
     if (bus.z80_reset) {
         z80_reset_cpu();
         return;
@@ -85,7 +90,7 @@ void z80_run(int m68k_cycles)
     uint32_t start = cpu.cycles;
     if (unsigned cost = z80_idle_fast ? idle_step_cost(cpu) : 0) {
         /* Every step until the share is used would be this one again. */
-        uint32_t steps = (t + cost - 1) / cost;
+        uint32_t steps = cost == 4 ? (t + 3) / 4 : cost == 10 ? (t + 9) / 10 : (t + 11) / 12;
         cpu.cycles += steps * cost;
         cpu.r = (uint8_t)((cpu.r & 0x80) | ((cpu.r + steps) & 0x7F));
         if (!cpu.halted) cpu.memptr = cpu.pc;
