@@ -25,11 +25,9 @@ const uint8_t LEVEL_HIGHLIGHT[8] = {130, 144, 158, 172, 187, 206, 228, 255};
 int lut_tone, lut_blind;
 
 namespace {
+
 /* Counts rebuilds of rgb_lut, so tables made from it know when they are stale. */
 int lut_serial;
-} // namespace
-
-namespace {
 
 const uint8_t *const levels[3] = {LEVEL_SHADOW, LEVEL_NORMAL, LEVEL_HIGHLIGHT};
 
