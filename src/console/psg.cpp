@@ -132,48 +132,75 @@ void psg_run(int32_t n, double step, bool smooth, int32_t *out)
             out[i] = psg_sample(step, true);
         return;
     }
-    /* Edges at the sample, a channel at a time. Periods are whole ticks, so
-    ** while a counter is at or below 0 adding a period is exact; at period 1
-    ** the k additions a sample needs are one addition of k. */
-    for (int32_t i = 0; i < n; i++)
-        out[i] = 0;
+    /* Edges at the sample, the four channels side by side. Periods are
+    ** whole ticks, so while a counter is at or below 0 adding a period is
+    ** exact; at period 1 the k additions a sample needs are one addition
+    ** of k. */
+    double cnt[3], p[3];
+    int32_t level[3], v[3];
+    bool one[3];
     for (int c = 0; c < 3; c++) {
         const uint16_t period = psg.period[c];
-        const double p = period ? period : 1.0;
-        const int32_t v = period < 2 ? 0 : psg.volume[psg.atten[c] & 15];
-        double cnt = psg.counter[c];
-        int32_t level = psg.level[c];
-        for (int32_t i = 0; i < n; i++) {
-            cnt -= step;
-            if (cnt <= 0) {
-                if (period < 2 && cnt > -65536.0) {
-                    int32_t k = (int32_t)-cnt + 1;
-                    cnt += (double)k;
-                    level ^= k & 1;
-                } else {
-                    do {
-                        cnt += p;
-                        level ^= 1;
-                    } while (cnt <= 0);
+        p[c] = period ? period : 1.0;
+        one[c] = period < 2;
+        v[c] = period < 2 ? 0 : psg.volume[psg.atten[c] & 15];
+        cnt[c] = psg.counter[c];
+        level[c] = psg.level[c];
+    }
+    const double pn = noise_period();
+    const int32_t vn = psg.volume[psg.atten[3] & 15];
+    const bool white = (psg.noise & 4) != 0;
+    double cn = psg.counter[3];
+    uint16_t lfsr = psg.lfsr;
+    int32_t ln = psg.level[3];
+    /* At period 1 a counter in (0, 1] takes A = floor(step) or A + 1
+    ** periods a sample: both sums are made and the one in (0, 1] kept. */
+    const double a0 = step < 65536.0 ? (double)(int32_t)step : 0.0, a1 = a0 + 1.0;
+    const int32_t flip0 = (int32_t)a0 & 1;
+    for (int32_t i = 0; i < n; i++) {
+        int32_t sum = 0;
+        for (int c = 0; c < 3; c++) {
+            double x = cnt[c] - step;
+            if (one[c]) {
+                double r0 = x + a0, r1 = x + a1;
+                bool first = r0 > 0;
+                if (first ? r0 <= 1.0 : r1 > 0) {
+                    cnt[c] = first ? r0 : r1;
+                    level[c] ^= flip0 ^ !first;
+                    sum += level[c] ? v[c] : -v[c];
+                    continue;
                 }
             }
-            out[i] += level ? v : -v;
+            if (x <= 0) {
+                if (one[c] && x > -65536.0) {
+                    int32_t k = (int32_t)-x + 1;
+                    x += (double)k;
+                    level[c] ^= k & 1;
+                } else {
+                    do {
+                        x += p[c];
+                        level[c] ^= 1;
+                    } while (x <= 0);
+                }
+            }
+            cnt[c] = x;
+            sum += level[c] ? v[c] : -v[c];
         }
-        psg.counter[c] = cnt;
-        psg.level[c] = level;
-    }
-    const double p = noise_period();
-    const int32_t v = psg.volume[psg.atten[3] & 15];
-    double cnt = psg.counter[3];
-    for (int32_t i = 0; i < n; i++) {
-        cnt -= step;
-        while (cnt <= 0) {
-            cnt += p;
-            edge(3);
+        cn -= step;
+        while (cn <= 0) {
+            cn += pn;
+            lfsr = (uint16_t)((lfsr >> 1) | ((white ? (lfsr ^ (lfsr >> 3)) & 1 : lfsr & 1) << 15));
+            ln = lfsr & 1;
         }
-        out[i] += psg.level[3] ? v : -v;
+        out[i] = sum + (ln ? vn : -vn);
     }
-    psg.counter[3] = cnt;
+    for (int c = 0; c < 3; c++) {
+        psg.counter[c] = cnt[c];
+        psg.level[c] = level[c];
+    }
+    psg.counter[3] = cn;
+    psg.lfsr = lfsr;
+    psg.level[3] = ln;
 }
 
 int32_t psg_sample(double step, bool smooth)

@@ -258,7 +258,8 @@ TEST(Sound, PsgBlocksMatchSingleSamples)
         {{0, 1, 0x3FF}, 3, 4.2, 1.0, false}, {{0, 1, 2}, 7, 0.5, 0.3, false},
         {{1, 0, 1}, 7, 30.0, 0.2, false},    {{2, 17, 1}, 3, 1.0, -64.0, false},
         {{0, 1, 300}, 1, 4.2, -63.9, false}, {{0, 1, 2}, 6, 4.2, 1e-9, false},
-        {{0, 3, 1}, 5, 4.2, 0.5, true},      {{1, 2, 40}, 7, 0.5, -64.0, true},
+        {{0, 1, 0}, 2, 4.2, 40.0, false},    {{0, 3, 1}, 5, 4.2, 0.5, true},
+        {{1, 2, 40}, 7, 0.5, -64.0, true},
     };
     for (const block_case &c : cases) {
         SCOPED_TRACE(&c - cases);
