@@ -104,20 +104,48 @@ inline bool guard_holds(const guard_line &l, int x)
     return dithered(l.g, x, l.y);
 }
 
+#if defined(__SSE2__)
+/* Output rows made in the thread's buffer and written past the caches, for
+** a stage whose output is not read soon: no line of it is read from memory
+** before it is written. Null when the rows (n words at out) cannot go so. */
+enum { STREAM_WORDS = 8192 };
+thread_local uint32_t *stream_buffer;
+
+uint32_t *stream_rows_for(const uint32_t *out, size_t n)
+{
+    if (n > STREAM_WORDS || (n & 3) || ((uintptr_t)out & 15)) return nullptr;
+    if (!stream_buffer) stream_buffer = static_cast<uint32_t *>(std::malloc(STREAM_WORDS * sizeof(uint32_t)));
+    return stream_buffer;
+}
+
+void stream_out(uint32_t *out, const uint32_t *made, size_t n)
+{
+    for (size_t k = 0; k < n; k += 4)
+        _mm_stream_si128(reinterpret_cast<__m128i *>(out + k), _mm_load_si128(reinterpret_cast<const __m128i *>(made + k)));
+}
+#endif
+
 void copy_rows(const uint32_t *src, int stride, int w, int h, uint32_t *dst)
 {
     for (int y = 0; y < h; y++) std::memcpy(dst + (size_t)y * w, src + (size_t)y * stride, (size_t)w * 4);
 }
 
 void scale2x_rows(const uint32_t *src, int stride, int w, int h, uint32_t *dst, int first, int end,
-                  const dither_guard *guard)
+                  const dither_guard *guard, bool stream = false)
 {
     const size_t ow = (size_t)w * 2;
+#if defined(__SSE2__)
+    uint32_t *made = stream ? stream_rows_for(dst, 2 * ow) : nullptr;
+#endif
     for (int y = first; y < end; y++) {
         const uint32_t *up = src + (size_t)(y > 0 ? y - 1 : 0) * stride;
         const uint32_t *row = src + (size_t)y * stride;
         const uint32_t *dn = src + (size_t)(y < h - 1 ? y + 1 : h - 1) * stride;
-        uint32_t *o0 = dst + (size_t)y * 2 * ow, *o1 = o0 + ow;
+        uint32_t *const out_rows = dst + (size_t)y * 2 * ow;
+        uint32_t *o0 = out_rows, *o1 = o0 + ow;
+#if defined(__SSE2__)
+        if (made) o0 = made, o1 = made + ow;
+#endif
         const guard_line gl = guard_line_of(guard, y);
         auto one = [&](int x) {
             uint32_t E = row[x], B = up[x], H = dn[x];
@@ -165,7 +193,13 @@ void scale2x_rows(const uint32_t *src, int stride, int w, int h, uint32_t *dst, 
         }
 #endif
         for (; x < w; x++) one(x);
+#if defined(__SSE2__)
+        if (made) stream_out(out_rows, made, 2 * ow);
+#endif
     }
+#if defined(__SSE2__)
+    if (made) _mm_sfence();
+#endif
 }
 
 void scale3x_rows(const uint32_t *src, int stride, int w, int h, uint32_t *dst, int first, int end,
@@ -578,7 +612,7 @@ inline int xbr_corner_rows(Pixel P, const diagonal_rows &t, int s, int y, int p,
 ** s_given when S is 0. */
 template <int S>
 void xbr_rows_of(const uint32_t *src, int stride, int w, int h, int s_given, uint32_t *dst, int first_row,
-                 int end_row, const dither_guard *guard)
+                 int end_row, const dither_guard *guard, bool stream)
 {
     const int s = S ? S : s_given;
     const size_t ow = (size_t)w * s;
@@ -588,11 +622,18 @@ void xbr_rows_of(const uint32_t *src, int stride, int w, int h, int s_given, uin
 #if defined(__SSE2__)
     const bool by_rows = w + 4 <= DIAG_COLS && diagonals_ready();
     const diagonal_rows *rows = diagonal_rows_of_thread;
+    uint32_t *made = stream ? stream_rows_for(dst, s * ow) : nullptr;
+#else
+    (void)stream;
 #endif
     for (int y = first_row; y < end_row; y++) {
         const uint32_t *r[5];
         for (int j = 0; j < 5; j++) r[j] = src + (size_t)sv_clamp(y + j - 2, 0, h - 1) * stride;
-        uint32_t *block_row = dst + (size_t)y * s * ow;
+        uint32_t *const out_rows = dst + (size_t)y * s * ow;
+        uint32_t *block_row = out_rows;
+#if defined(__SSE2__)
+        if (made) block_row = made;
+#endif
         const guard_line gl = guard_line_of(guard, y);
 #if defined(__SSE2__)
         bool rows_made = false;
@@ -669,21 +710,27 @@ void xbr_rows_of(const uint32_t *src, int stride, int w, int h, int s_given, uin
         }
 #endif
         for (; x < w; x++) one(x);
+#if defined(__SSE2__)
+        if (made) stream_out(out_rows, made, s * ow);
+#endif
     }
+#if defined(__SSE2__)
+    if (made) _mm_sfence();
+#endif
 }
 
 } // namespace
 
 void xbr_rows(const uint32_t *src, int stride, int w, int h, int s, uint32_t *dst, int first_row,
-              int end_row, const dither_guard *guard)
+              int end_row, const dither_guard *guard, bool stream)
 {
     /* The factors the plans use get their own loops, with the block
     ** arithmetic folded. */
     switch (s) {
-    case 2: xbr_rows_of<2>(src, stride, w, h, s, dst, first_row, end_row, guard); break;
-    case 3: xbr_rows_of<3>(src, stride, w, h, s, dst, first_row, end_row, guard); break;
-    case 4: xbr_rows_of<4>(src, stride, w, h, s, dst, first_row, end_row, guard); break;
-    default: xbr_rows_of<0>(src, stride, w, h, s, dst, first_row, end_row, guard); break;
+    case 2: xbr_rows_of<2>(src, stride, w, h, s, dst, first_row, end_row, guard, stream); break;
+    case 3: xbr_rows_of<3>(src, stride, w, h, s, dst, first_row, end_row, guard, stream); break;
+    case 4: xbr_rows_of<4>(src, stride, w, h, s, dst, first_row, end_row, guard, stream); break;
+    default: xbr_rows_of<0>(src, stride, w, h, s, dst, first_row, end_row, guard, stream); break;
     }
 }
 
@@ -763,11 +810,11 @@ void scale_stage_rows(const scale_stage *stage, int layer, int y0, int y1)
     const uint32_t *src = st.src[layer];
     uint32_t *dst = st.dst ? st.dst[layer] : nullptr;
     switch (st.kind) {
-    case SCALE_STAGE_2X: scale2x_rows(src, st.stride, st.w, st.h, dst, y0, y1, &g); break;
+    case SCALE_STAGE_2X: scale2x_rows(src, st.stride, st.w, st.h, dst, y0, y1, &g, st.stream); break;
     case SCALE_STAGE_3X: scale3x_rows(src, st.stride, st.w, st.h, dst, y0, y1, &g); break;
     case SCALE_STAGE_SHARP: sharp_rows(src, st.stride, st.w, st.s, dst, y0, y1); break;
     case SCALE_STAGE_GUARD: scale_dither_map(&g, st.maps[layer], y0, y1); break;
-    default: xbr_rows(src, st.stride, st.w, st.h, st.s, dst, y0, y1, &g); break;
+    default: xbr_rows(src, st.stride, st.w, st.h, st.s, dst, y0, y1, &g, st.stream); break;
     }
 }
 
@@ -839,5 +886,9 @@ void scale_frame_layers(const uint32_t *const src[3], int stride, int w, int h, 
                         uint32_t *const tmp[3], int layers)
 {
     frame_plan plan;
-    if (scale_frame_plan(src, stride, w, h, s, dst, tmp, layers, &plan)) scale_layers(&plan.last);
+    if (scale_frame_plan(src, stride, w, h, s, dst, tmp, layers, &plan)) {
+        /* The layers are read by a later pass, after the caches have moved on. */
+        plan.last.stream = true;
+        scale_layers(&plan.last);
+    }
 }

@@ -45,9 +45,10 @@ void scale3x(const uint32_t *src, int stride, int w, int h, uint32_t *dst, const
 /* Every pixel becomes an s x s block of itself. */
 void scale_sharp(const uint32_t *src, int stride, int w, int h, int s, uint32_t *dst);
 /* xBR by s (2..6) of source rows first_row .. end_row - 1 into the packed
-** (w s) x (h s) image dst; rows outside the range are not written. */
+** (w s) x (h s) image dst; rows outside the range are not written. With
+** stream the rows go to memory past the caches (output read much later). */
 void xbr_rows(const uint32_t *src, int stride, int w, int h, int s, uint32_t *dst, int first_row,
-              int end_row, const dither_guard *guard);
+              int end_row, const dither_guard *guard, bool stream = false);
 
 /* Scales one image by s (1..6; 5 is taken as 6) with `hd_scaler` into the
 ** packed image dst; tmp holds at least 3w x 3h words (the first stage of
@@ -72,6 +73,7 @@ struct scale_stage {
     const uint8_t *const *guard_map; /* per layer, or null: the guard is computed */
     uint8_t *const *maps;            /* GUARD stages: where the answers go */
     int layers;                      /* how many layers the arrays hold, 1..3 */
+    bool stream = false;             /* 2X and XBR output past the caches */
 };
 void scale_layers(const scale_stage *stage);
 /* Source rows y0 .. y1 - 1 of one layer of a stage, on the calling thread. */

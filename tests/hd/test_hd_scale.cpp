@@ -313,15 +313,17 @@ TEST(Scalers, XbrRowsFollowThePlainRule)
                 if (r() % 3) v = (r() & 0x400EEE) | (r() % 4 ? 0x10000u * (1 + r() % 15) : 0);
         }
         dither_guard g = {src.data(), im.w, im.w, im.h, 1};
+        /* Streamed where the rows allow it (whole vectors, in its buffer). */
         for (int s : {2, 3, 4, 5, 6})
-            for (const dither_guard *guard : {(const dither_guard *)nullptr, (const dither_guard *)&g}) {
-                std::vector<uint32_t> got((size_t)im.w * im.h * s * s, 1);
-                /* In two row ranges, as the pool cuts them. */
-                xbr_rows(src.data(), im.w, im.w, im.h, s, got.data(), 0, im.h / 2, guard);
-                xbr_rows(src.data(), im.w, im.w, im.h, s, got.data(), im.h / 2, im.h, guard);
-                EXPECT_TRUE(got == xbr_model(src, im.w, im.h, s, guard))
-                    << im.w << "x" << im.h << " x" << s << (guard ? " guarded" : "");
-            }
+            for (const dither_guard *guard : {(const dither_guard *)nullptr, (const dither_guard *)&g})
+                for (bool stream : {false, true}) {
+                    std::vector<uint32_t> got((size_t)im.w * im.h * s * s, 1);
+                    /* In two row ranges, as the pool cuts them. */
+                    xbr_rows(src.data(), im.w, im.w, im.h, s, got.data(), 0, im.h / 2, guard, stream);
+                    xbr_rows(src.data(), im.w, im.w, im.h, s, got.data(), im.h / 2, im.h, guard, stream);
+                    EXPECT_TRUE(got == xbr_model(src, im.w, im.h, s, guard))
+                        << im.w << "x" << im.h << " x" << s << (guard ? " guarded" : "") << (stream ? " streamed" : "");
+                }
     }
 }
 
