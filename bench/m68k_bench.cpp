@@ -6,7 +6,9 @@
 **
 **   m68k_bench [--smoke]
 **
-** Prints "68000: N emulated MHz" (emulated cycles per wall second / 1e6).
+** Prints "68000: N emulated MHz" (emulated cycles per wall second / 1e6),
+** then the same with the code read straight from memory as the console's
+** bus lets the core read ROM ("68000, code fetched directly: N").
 ** --smoke runs a tiny amount, for CI; nothing here asserts a speed.
 */
 #include "flat_bus.h"
@@ -78,14 +80,11 @@ void load(void)
     m68k_set_reg(M68K_REG_SR, 0x2700);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+/* Emulated MHz of one run of the loop from its start. */
+double emulated_mhz(int64_t target, uint32_t fetch_limit)
 {
-    bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
-    const int64_t target = smoke ? 1000000 : 1500000000;
-
     load();
+    m68k_fetch_limit = fetch_limit;
     auto t0 = std::chrono::steady_clock::now();
     int64_t cycles = 0;
     while (cycles < target)
@@ -94,7 +93,18 @@ int main(int argc, char **argv)
     double seconds = std::chrono::duration<double>(t1 - t0).count();
     if (seconds <= 0)
         seconds = 1e-9;
-    std::printf("68000: %.0f emulated MHz\n", (double)cycles / seconds / 1e6);
+    return (double)cycles / seconds / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
+    const int64_t target = smoke ? 1000000 : 1500000000;
+
+    std::printf("68000: %.0f emulated MHz\n", emulated_mhz(target, 0));
+    std::printf("68000, code fetched directly: %.0f emulated MHz\n", emulated_mhz(target, 1u << 24));
 
     // A figure is only worth something if the loop ran as written.
     uint32_t pc = m68k_get_reg(nullptr, M68K_REG_PC);

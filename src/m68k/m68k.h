@@ -22,6 +22,13 @@ void m68k_write_memory_8(uint32_t address, uint32_t value);
 void m68k_write_memory_16(uint32_t address, uint32_t value);
 void m68k_write_memory_32(uint32_t address, uint32_t value);
 
+/* Host memory the instruction stream may be read from directly: below
+** m68k_fetch_limit, the big-endian bytes at m68k_fetch_base are what the
+** read callbacks return there, and reading them has no other effect. A
+** limit of 0 reads the whole stream through the callbacks. */
+extern const uint8_t *m68k_fetch_base;
+extern uint32_t m68k_fetch_limit;
+
 /* Host hooks. gen_int_ack returns -1 autovector, -2 spurious, 0..255 a
 ** vector; anything else cancels the interrupt. gen_instr_hook sees `pc`
 ** before every instruction and may change the record; true ends the

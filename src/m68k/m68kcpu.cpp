@@ -249,7 +249,7 @@ void m68ki_check_interrupts(void)
             return;
         REG_PPC = REG_PC;
         std::memcpy(CPU.da_regs_saved, CPU.da_regs, sizeof CPU.da_regs);
-        REG_IR = m68k_read_memory_16(REG_PC & CPU.address_mask);
+        REG_IR = m68ki_fetch_16(REG_PC & CPU.address_mask);
         REG_PC += 2;
         m68ki_instruction_jump_table[REG_IR]();
         m68ki_remaining_cycles -= CPU.cycle_row[REG_IR];

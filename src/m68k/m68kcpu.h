@@ -64,15 +64,31 @@ static inline void m68ki_write_32_pd(uint32_t a, uint32_t v)
 }
 
 /* ---- instruction stream ---- */
+/* Words and longs of the stream, straight from the host's fetch memory
+** where it covers them at an even address. */
+static inline uint32_t m68ki_fetch_16(uint32_t a)
+{
+    if (!(a & 1) && (uint64_t)a + 2 <= m68k_fetch_limit) return (uint32_t)m68k_fetch_base[a] << 8 | m68k_fetch_base[a + 1];
+    return m68k_read_memory_16(a);
+}
+static inline uint32_t m68ki_fetch_32(uint32_t a)
+{
+    if (!(a & 1) && (uint64_t)a + 4 <= m68k_fetch_limit) {
+        uint32_t v;
+        __builtin_memcpy(&v, m68k_fetch_base + a, 4);
+        return __builtin_bswap32(v);
+    }
+    return m68k_read_memory_32(a);
+}
 static inline uint32_t m68ki_read_imm_16(void)
 {
-    uint32_t v = m68k_read_memory_16(REG_PC & CPU.address_mask);
+    uint32_t v = m68ki_fetch_16(REG_PC & CPU.address_mask);
     REG_PC += 2;
     return v;
 }
 static inline uint32_t m68ki_read_imm_32(void)
 {
-    uint32_t v = m68k_read_memory_32(REG_PC & CPU.address_mask);
+    uint32_t v = m68ki_fetch_32(REG_PC & CPU.address_mask);
     REG_PC += 4;
     return v;
 }

@@ -6,6 +6,10 @@
 #include <cstring>
 
 uint8_t flat_mem[1 << 24];
+/* Every fetch through the callbacks, so the log sees them; tests of the
+** direct fetch set a limit. */
+const uint8_t *m68k_fetch_base = flat_mem;
+uint32_t m68k_fetch_limit = 0;
 static std::vector<bus_access> log_entries;
 static bool logging;
 
@@ -21,6 +25,7 @@ void flat_bus_reset(void)
     flat_int_ack = nullptr;
     flat_instr_hook = nullptr;
     flat_end_before = nullptr;
+    m68k_fetch_limit = 0;
 }
 
 void flat_bus_set_logging(bool on) { logging = on; }
