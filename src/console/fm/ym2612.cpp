@@ -32,6 +32,8 @@ namespace {
 struct rom_tables {
     uint16_t logsin[256];
     uint16_t exp[256];
+    uint16_t half[512];  /* logsin over a half wave, the second quarter mirrored */
+    uint16_t mag[256];   /* (exp[~x & 0xFF] | 0x400) << 2 */
 };
 
 rom_tables make_roms()
@@ -41,6 +43,11 @@ rom_tables make_roms()
         double s = std::sin((i + 0.5) * M_PI / 512.0);
         t.logsin[i] = (uint16_t)std::lround(-std::log2(s) * 256.0);
         t.exp[i] = (uint16_t)std::lround((std::exp2(i / 256.0) - 1.0) * 1024.0);
+    }
+    for (int i = 0; i < 256; i++) {
+        t.half[i] = t.logsin[i];
+        t.half[256 + i] = t.logsin[~i & 0xFF];
+        t.mag[i] = (uint16_t)((t.exp[~i & 0xFF] | 0x400) << 2);
     }
     return t;
 }
@@ -316,11 +323,8 @@ inline int op_output(int phase10, int mod, int att)
     if (att >= 0x3FF)
         return 0;  /* the shift below leaves nothing at full attenuation */
     int p = (phase10 + mod) & 0x3FF;
-    int i = p & 0xFF;
-    if (p & 0x100)
-        i = ~i & 0xFF;
-    int a = roms.logsin[i] + (att << 2);
-    int mag = ((roms.exp[~a & 0xFF] | 0x400) << 2) >> (a >> 8);
+    int a = roms.half[p & 0x1FF] + (att << 2);
+    int mag = roms.mag[a & 0xFF] >> (a >> 8);
     return (p & 0x200) ? -mag : mag;
 }
 
@@ -669,7 +673,7 @@ void ym2612_timer_expired(ym2612_chip *chip, int tnum)
 
 namespace {
 
-inline void generate(ym2612_chip *chip, int32_t out[2])
+__attribute__((always_inline)) inline void generate(ym2612_chip *chip, int32_t out[2])
 {
     if (chip->cache_dirty)
         rebuild_cache(chip);
