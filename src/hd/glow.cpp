@@ -72,6 +72,40 @@ static void blur_plane(float *plane, int radius, float *tmp)
 
 void blur_bloom(float *plane, int radius) { blur_plane(plane, radius, bloom_tmp); }
 
+/* The two planes blurred together on the pool, as blur_plane does each
+** (every line's passes stand alone; a channel's row passes all come before
+** its column passes): rows of both planes in bands, then their columns. */
+struct planes_blur {
+    float *plane[2];
+    int radius[2];
+};
+
+enum { BLUR_LINE_MAX = 4096 };
+
+static void blur_rows_band(void *data, int first, int end)
+{
+    const planes_blur *b = (const planes_blur *)data;
+    float tmp[BLUR_LINE_MAX];
+    for (int i = first; i < end; i++) {
+        const int p = i / bloom_h, y = i % bloom_h;
+        for (int ch = 0; ch < 3; ch++)
+            for (int pass = 0; pass < 2; pass++)
+                box_pass(b->plane[p] + (size_t)y * bloom_w * 3 + ch, bloom_w, 3, b->radius[p], tmp);
+    }
+}
+
+static void blur_columns_band(void *data, int first, int end)
+{
+    const planes_blur *b = (const planes_blur *)data;
+    float tmp[BLUR_LINE_MAX];
+    for (int i = first; i < end; i++) {
+        const int p = i / bloom_w, x = i % bloom_w;
+        for (int ch = 0; ch < 3; ch++)
+            for (int pass = 0; pass < 2; pass++)
+                box_pass(b->plane[p] + (size_t)x * 3 + ch, bloom_h, bloom_w * 3, b->radius[p], tmp);
+    }
+}
+
 /* A job of the pool: one plane blurred with its own line of scratch. */
 struct plane_blur {
     float *plane;
@@ -180,10 +214,19 @@ int ensure_bloom(const uint32_t *pixels, int w, int h, int stride, const look_pa
     const size_t floats = (size_t)gw * gh * 3;
     float *second = bloom + floats;
     std::memcpy(second, bloom, floats * sizeof(float));
-    /* The tight and the wide blur side by side. */
-    plane_blur blurs[2] = {{bloom, 1, bloom_tmp}, {second, 5, bloom_tmp + bloom_tmp_line}};
-    const hd_job jobs[2] = {{blur_job, &blurs[0]}, {blur_job, &blurs[1]}};
-    hd_jobs(jobs, 2);
+    /* The tight and the wide blur side by side: in bands of lines on a
+    ** large pool (a column band is 16 cells, two cache lines of a row). */
+    if (hd_pool_workers() > 2 && bloom_tmp_line <= BLUR_LINE_MAX) {
+        planes_blur both = {{bloom, second}, {1, 5}};
+        band_job rows_job = {blur_rows_band, &both, 2 * gh, 4, {0}};
+        hd_bands(&rows_job);
+        band_job columns_job = {blur_columns_band, &both, 2 * gw, 16, {0}};
+        hd_bands(&columns_job);
+    } else {
+        plane_blur blurs[2] = {{bloom, 1, bloom_tmp}, {second, 5, bloom_tmp + bloom_tmp_line}};
+        const hd_job jobs[2] = {{blur_job, &blurs[0]}, {blur_job, &blurs[1]}};
+        hd_jobs(jobs, 2);
+    }
     for (size_t k = 0; k < floats; k++) bloom[k] = bloom[k] * 0.6f + second[k] * 1.1f;
 
     light_k = level == 1 ? 0.45f : 0.75f;

@@ -226,10 +226,13 @@ TEST_F(Finish, EveryPoolSizeGivesTheSamePicture)
     hd_merged = 1;
     hd_pool_set_size(1);
     std::vector<uint32_t> want = copy_picture(hd_post(p.data(), 301, 97, p.stride, &l), 301, 97, 301);
-    for (int n : {2, 3, 8, 24}) {
-        hd_pool_set_size(n);
-        EXPECT_TRUE(same_picture(hd_post(p.data(), 301, 97, p.stride, &l), 301, want.data(), 301, 301, 97)) << n;
-    }
+    for (int n : {2, 3, 8, 24})
+        for (bool grid_again : {false, true}) {
+            hd_pool_set_size(n);
+            if (grid_again) hd_serial++; /* the bloom grid made on this pool */
+            EXPECT_TRUE(same_picture(hd_post(p.data(), 301, 97, p.stride, &l), 301, want.data(), 301, 301, 97))
+                << n << (grid_again ? " grid made again" : "");
+        }
 }
 
 } // namespace
