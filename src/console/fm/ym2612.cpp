@@ -237,7 +237,7 @@ void set_key_bits(ym2612_chip *chip, int ch, int n, uint8_t bit, bool on)
     apply_key(chip, ch, n);
 }
 
-void eg_update(ym2612_chip *chip, int ch, int n)
+__attribute__((always_inline)) inline void eg_update(ym2612_chip *chip, int ch, int n)
 {
     ym2612_op *op = &chip->op[ch * 4 + n];
     uint8_t ssg = chip->cache[ch * 4 + n].ssg;
@@ -415,7 +415,7 @@ inline bool op_still(const ym2612_op *op, const ym2612_op_cache *k)
 }
 
 /* One channel's 9-bit value for this sample; advances its phases. */
-int channel_sample(ym2612_chip *chip, int ch, uint8_t b4, int am_units, int pm_step)
+__attribute__((always_inline)) inline int channel_sample(ym2612_chip *chip, int ch, uint8_t b4, int am_units, int pm_step)
 {
     ym2612_chan *c = &chip->ch[ch];
     ym2612_op *op = &chip->op[ch * 4];
@@ -724,30 +724,25 @@ __attribute__((always_inline)) inline void generate(ym2612_chip *chip, int32_t o
                 steady &= ~(1u << ch);
     const uint32_t skip = steady & chip->lazy;
     int32_t left = 0, right = 0;
-    for (uint32_t todo = ~skip & 0x3F; todo; todo &= todo - 1) {
-        int ch = __builtin_ctz(todo);
+    for (int ch = 0; ch < 6; ch++) {
         uint8_t b4 = chip->regs[0xB4 + chan_reg[ch]];
-        catch_up(chip, ch);
-        int ams = (b4 >> 4) & 3;
-        int am = ams == 0 ? 0 : chip->lfo_am >> (ams == 1 ? 3 : ams == 2 ? 1 : 0);
-        int v = channel_sample(chip, ch, b4, am, pm_step);
-        const ym2612_chan *c = &chip->ch[ch];
-        if (((steady >> ch) & 1) && !chip->defer_off && (c->fb[0] | c->fb[1]) == 0) {
-            chip->lazy |= (uint8_t)(1u << ch);
-            chip->since[ch] = chip->samples + 1;
+        int v = 0;
+        if (!((skip >> ch) & 1)) {
+            catch_up(chip, ch);
+            int ams = (b4 >> 4) & 3;
+            int am = ams == 0 ? 0 : chip->lfo_am >> (ams == 1 ? 3 : ams == 2 ? 1 : 0);
+            v = channel_sample(chip, ch, b4, am, pm_step);
+            const ym2612_chan *c = &chip->ch[ch];
+            if (((steady >> ch) & 1) && !chip->defer_off && (c->fb[0] | c->fb[1]) == 0) {
+                chip->lazy |= (uint8_t)(1u << ch);
+                chip->since[ch] = chip->samples + 1;
+            }
+        } else if (ch != 5) {
+            continue;
         }
         if (ch == 5 && chip->dac_on)
             v = (int)chip->dac_data - 256;
         chip->out[ch] = (int16_t)v;
-        if (b4 & 0x80)
-            left += v;
-        if (b4 & 0x40)
-            right += v;
-    }
-    if (skip & 0x20) {
-        uint8_t b4 = chip->regs[0x1B6];
-        int v = chip->dac_on ? (int)chip->dac_data - 256 : 0;
-        chip->out[5] = (int16_t)v;
         if (b4 & 0x80)
             left += v;
         if (b4 & 0x40)
