@@ -7,8 +7,9 @@
 **   m68k_bench [--smoke]
 **
 ** Prints "68000: N emulated MHz" (emulated cycles per wall second / 1e6),
-** then the same with the code read straight from memory as the console's
-** bus lets the core read ROM ("68000, code fetched directly: N").
+** then the same with code and data straight from memory, as the console's
+** bus lets the core reach ROM and work RAM ("68000, memory read and written
+** directly: N").
 ** --smoke runs a tiny amount, for CI; nothing here asserts a speed.
 */
 #include "flat_bus.h"
@@ -81,10 +82,13 @@ void load(void)
 }
 
 /* Emulated MHz of one run of the loop from its start. */
-double emulated_mhz(int64_t target, uint32_t fetch_limit)
+double emulated_mhz(int64_t target, bool direct)
 {
     load();
-    m68k_fetch_limit = fetch_limit;
+    if (direct) {
+        m68k_fetch_limit = 1u << 24;
+        m68k_ram_start = 0, m68k_ram_span = 1u << 24, m68k_ram_mask = 0xFFFFFF;
+    }
     auto t0 = std::chrono::steady_clock::now();
     int64_t cycles = 0;
     while (cycles < target)
@@ -103,8 +107,8 @@ int main(int argc, char **argv)
     bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     const int64_t target = smoke ? 1000000 : 1500000000;
 
-    std::printf("68000: %.0f emulated MHz\n", emulated_mhz(target, 0));
-    std::printf("68000, code fetched directly: %.0f emulated MHz\n", emulated_mhz(target, 1u << 24));
+    std::printf("68000: %.0f emulated MHz\n", emulated_mhz(target, false));
+    std::printf("68000, memory read and written directly: %.0f emulated MHz\n", emulated_mhz(target, true));
 
     // A figure is only worth something if the loop ran as written.
     uint32_t pc = m68k_get_reg(nullptr, M68K_REG_PC);

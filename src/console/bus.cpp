@@ -102,6 +102,9 @@ void bus_write16(uint32_t address, uint32_t value)
 /* ROM below battery RAM's window: never anything else. */
 const uint8_t *m68k_fetch_base = bus.rom;
 uint32_t m68k_fetch_limit = 0x200000;
+/* Work RAM, mirrored through the top 2 MB. */
+uint8_t *m68k_ram_base = bus.ram;
+uint32_t m68k_ram_start = 0xE00000, m68k_ram_span = 0x200000, m68k_ram_mask = 0xFFFF;
 
 uint32_t m68k_read_memory_8(uint32_t address) { return bus_read8(address); }
 uint32_t m68k_read_memory_16(uint32_t address) { return bus_read16(address); }

@@ -28,6 +28,13 @@ void m68k_write_memory_32(uint32_t address, uint32_t value);
 ** limit of 0 reads the whole stream through the callbacks. */
 extern const uint8_t *m68k_fetch_base;
 extern uint32_t m68k_fetch_limit;
+/* Host RAM the core may read and write directly: an address a with
+** a - m68k_ram_start below m68k_ram_span is the byte at m68k_ram_base +
+** (a & m68k_ram_mask), read and written without other effects. A span of
+** 0 sends every data access through the callbacks. Words and longs go
+** direct only at even addresses and when they do not wrap the mask. */
+extern uint8_t *m68k_ram_base;
+extern uint32_t m68k_ram_start, m68k_ram_span, m68k_ram_mask;
 
 /* Host hooks. gen_int_ack returns -1 autovector, -2 spurious, 0..255 a
 ** vector; anything else cancels the interrupt. gen_instr_hook sees `pc`

@@ -48,19 +48,72 @@ static inline uint32_t nflag_8(uint32_t r) { return r; }
 static inline uint32_t nflag_16(uint32_t r) { return r >> 8; }
 static inline uint32_t nflag_32(uint32_t r) { return r >> 24; }
 
-/* ---- bus ---- */
-static inline uint32_t m68ki_read_8(uint32_t a) { return m68k_read_memory_8(a & CPU.address_mask); }
-static inline uint32_t m68ki_read_16(uint32_t a) { return m68k_read_memory_16(a & CPU.address_mask); }
-static inline uint32_t m68ki_read_32(uint32_t a) { return m68k_read_memory_32(a & CPU.address_mask); }
-static inline void m68ki_write_8(uint32_t a, uint32_t v) { m68k_write_memory_8(a & CPU.address_mask, v & 0xFF); }
-static inline void m68ki_write_16(uint32_t a, uint32_t v) { m68k_write_memory_16(a & CPU.address_mask, v & 0xFFFF); }
-static inline void m68ki_write_32(uint32_t a, uint32_t v) { m68k_write_memory_32(a & CPU.address_mask, v); }
+/* ---- bus ----
+** Reads of the host's fetch memory and reads and writes of its RAM window
+** go straight to them where a word or long lies whole at an even address
+** inside; everything else goes through the callbacks. */
+static inline uint8_t *m68ki_ram_at(uint32_t a, uint32_t n)
+{
+    uint32_t i = a & m68k_ram_mask;
+    if (a - m68k_ram_start < m68k_ram_span && i + n - 1 <= m68k_ram_mask && !(a & (n > 1)))
+        return m68k_ram_base + i;
+    return nullptr;
+}
+static inline uint32_t m68ki_read_8(uint32_t a)
+{
+    a &= CPU.address_mask;
+    if (uint8_t *p = m68ki_ram_at(a, 1)) return *p;
+    return m68k_read_memory_8(a);
+}
+static inline uint32_t m68ki_read_16(uint32_t a)
+{
+    a &= CPU.address_mask;
+    if (!(a & 1) && (uint64_t)a + 2 <= m68k_fetch_limit) return (uint32_t)m68k_fetch_base[a] << 8 | m68k_fetch_base[a + 1];
+    if (uint8_t *p = m68ki_ram_at(a, 2)) return (uint32_t)p[0] << 8 | p[1];
+    return m68k_read_memory_16(a);
+}
+static inline uint32_t m68ki_read_32(uint32_t a)
+{
+    a &= CPU.address_mask;
+    uint32_t v;
+    if (!(a & 1) && (uint64_t)a + 4 <= m68k_fetch_limit) {
+        __builtin_memcpy(&v, m68k_fetch_base + a, 4);
+        return __builtin_bswap32(v);
+    }
+    if (uint8_t *p = m68ki_ram_at(a, 4)) {
+        __builtin_memcpy(&v, p, 4);
+        return __builtin_bswap32(v);
+    }
+    return m68k_read_memory_32(a);
+}
+static inline void m68ki_write_8(uint32_t a, uint32_t v)
+{
+    a &= CPU.address_mask;
+    if (uint8_t *p = m68ki_ram_at(a, 1)) *p = (uint8_t)v;
+    else m68k_write_memory_8(a, v & 0xFF);
+}
+static inline void m68ki_write_16(uint32_t a, uint32_t v)
+{
+    a &= CPU.address_mask;
+    if (uint8_t *p = m68ki_ram_at(a, 2)) p[0] = (uint8_t)(v >> 8), p[1] = (uint8_t)v;
+    else m68k_write_memory_16(a, v & 0xFFFF);
+}
+static inline void m68ki_write_32(uint32_t a, uint32_t v)
+{
+    a &= CPU.address_mask;
+    if (uint8_t *p = m68ki_ram_at(a, 4)) {
+        v = __builtin_bswap32(v);
+        __builtin_memcpy(p, &v, 4);
+    } else {
+        m68k_write_memory_32(a, v);
+    }
+}
 /* A long written as two words, low word (higher address) first: MOVE.L and
 ** MOVEM.L to -(An). */
 static inline void m68ki_write_32_pd(uint32_t a, uint32_t v)
 {
-    m68k_write_memory_16((a + 2) & CPU.address_mask, v & 0xFFFF);
-    m68k_write_memory_16(a & CPU.address_mask, v >> 16);
+    m68ki_write_16(a + 2, v & 0xFFFF);
+    m68ki_write_16(a, v >> 16);
 }
 
 /* ---- instruction stream ---- */

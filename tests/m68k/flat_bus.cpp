@@ -10,6 +10,8 @@ uint8_t flat_mem[1 << 24];
 ** direct fetch set a limit. */
 const uint8_t *m68k_fetch_base = flat_mem;
 uint32_t m68k_fetch_limit = 0;
+uint8_t *m68k_ram_base = flat_mem;
+uint32_t m68k_ram_start, m68k_ram_span, m68k_ram_mask;
 static std::vector<bus_access> log_entries;
 static bool logging;
 
@@ -26,6 +28,8 @@ void flat_bus_reset(void)
     flat_instr_hook = nullptr;
     flat_end_before = nullptr;
     m68k_fetch_limit = 0;
+    m68k_ram_base = flat_mem;
+    m68k_ram_start = m68k_ram_span = m68k_ram_mask = 0;
 }
 
 void flat_bus_set_logging(bool on) { logging = on; }
