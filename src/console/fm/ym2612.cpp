@@ -192,6 +192,17 @@ void start_attack(ym2612_chip *chip, int ch, int n)
     }
 }
 
+/* Envelope with SSG-EG inversion plus TL: what op_attenuation adds AM to. */
+inline void update_base(ym2612_chip *chip, int i)
+{
+    const ym2612_op *op = &chip->op[i];
+    ym2612_op_cache *k = &chip->cache[i];
+    int eg = op->att;
+    if ((k->ssg & 8) && op->eg_state != YM2612_RELEASE && ((k->ssg >> 2) & 1) != (op->ssg_inv & 1))
+        eg = (0x200 - eg) & 0x3FF;
+    k->base = (uint16_t)(eg + k->tl);
+}
+
 /* Adds a deferred channel's missing increments and ends the deferral. */
 void catch_up(ym2612_chip *chip, int ch)
 {
@@ -228,6 +239,7 @@ void apply_key(ym2612_chip *chip, int ch, int n)
         op->ssg_inv = 0;
         op->eg_state = YM2612_RELEASE;
     }
+    update_base(chip, ch * 4 + n);
 }
 
 void set_key_bits(ym2612_chip *chip, int ch, int n, uint8_t bit, bool on)
@@ -308,12 +320,8 @@ __attribute__((always_inline)) inline void eg_update(ym2612_chip *chip, int ch, 
 /* Final 10-bit attenuation of an operator: envelope, SSG inversion, TL, AM. */
 inline int op_attenuation(const ym2612_chip *chip, int i, int am_units)
 {
-    const ym2612_op *op = &chip->op[i];
     const ym2612_op_cache *k = &chip->cache[i];
-    int eg = op->att;
-    if ((k->ssg & 8) && op->eg_state != YM2612_RELEASE && ((k->ssg >> 2) & 1) != (op->ssg_inv & 1))
-        eg = (0x200 - eg) & 0x3FF;
-    int a = eg + k->tl + (k->am ? am_units : 0);
+    int a = k->base + (k->am ? am_units : 0);
     return a > 0x3FF ? 0x3FF : a;
 }
 
@@ -388,6 +396,7 @@ void rebuild_cache(ym2612_chip *chip)
             k->rate[YM2612_RELEASE] = (uint8_t)effective_rate((r80 & 15) * 2 + 1, kc, rs);
             k->am = r60 >> 7;
             k->ssg = op_reg(chip, ch, n, 0x90) & 15;
+            update_base(chip, ch * 4 + n);
         }
     chip->cache_dirty = 0;
 }
@@ -687,6 +696,7 @@ __attribute__((always_inline)) inline void generate(ym2612_chip *chip, int32_t o
         for (uint32_t todo = ~(chip->quiet | chip->still) & YM2612_ALL_OPS; todo; todo &= todo - 1) {
             int i = __builtin_ctz(todo);
             eg_update(chip, i >> 2, i & 3);
+            update_base(chip, i);
             if (op_silent(&chip->op[i]))
                 chip->quiet |= 1u << i;
             else if (!chip->defer_off && op_still(&chip->op[i], &chip->cache[i]))

@@ -49,6 +49,8 @@ struct ym2612_op_cache {
     uint16_t sl;       /* sustain level in attenuation units */
     uint8_t rate[4];   /* effective rate by envelope state */
     uint8_t am, ssg;
+    uint16_t base;     /* envelope (SSG-EG inversion applied) plus TL, the
+                          attenuation before AM; kept with the envelope */
 };
 
 struct ym2612_chip {
