@@ -268,12 +268,15 @@ bool spin_taken(const spin_loop &l)
 [[gnu::noinline]] void spin_step(uint32_t p)
 {
     spin_loop l;
-    if (!spin_fast || machine_opts.verify == 1 || !spin_decode(p, &l)) return;
+    recomp_stretch_state &s = recomp_stretch;
+    if (!spin_fast || machine_opts.verify == 1) return;
+    /* A block hook that cannot say it is quiet needs every note. */
+    if (s.on && s.note && machine_block_hook && machine_block_hook != machine_block_quiet_hook) return;
+    if (!spin_decode(p, &l)) return;
     const m68k_cpu_state &c = m68ki_cpu;
     int32_t test = c.cycle_row[l.op], pass = test + c.cycle_row[l.br];
     int32_t left = m68ki_remaining_cycles;
     if (pass <= 0 || left <= pass || !spin_taken(l)) return;
-    recomp_stretch_state &s = recomp_stretch;
     if (s.on) {
         /* The stretch would end at a routine or a due interrupt, and its
         ** notes would show an interrupt entry in the first pass. */
