@@ -332,7 +332,7 @@ struct pass_rows {
 
 /* Pixels x0 .. x1 - 1, all in one 1x column c of the picture, of a water
 ** pixel of depth `depth`. */
-void water_span(const pass_rows &p, uint32_t *out, int x0, int x1, int c, int depth, const wave_values &v,
+[[gnu::always_inline]] inline void water_span(const pass_rows &p, uint32_t *out, int x0, int x1, int c, int depth, const wave_values &v,
                 bool lit, int cx)
 {
     bool maybe_dry = !p.here || p.here[c];
