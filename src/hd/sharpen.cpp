@@ -75,7 +75,10 @@ void sharpen_rows(const sharpen_job *job)
         uint32_t *out = job->dst + (size_t)y * w;
         out[0] = sharpen_px(row[0], up[0], down[0], row[0], row[w > 1 ? 1 : 0]);
         int x = 1;
-        if (hd_avx2 && w > 10) x = sharpen_row_avx2(row, up, down, out, w);
+        /* The row above was sharpened here from real rows above it. */
+        const bool above = y > job->first_row && y >= 2;
+        if (hd_avx2 && w > 10)
+            x = sharpen_row_avx2(row, up, down, out, w, above ? up - job->src_stride : nullptr, above ? out - w : nullptr);
         for (; x < w; x++) out[x] = sharpen_px(row[x], up[x], down[x], row[x - 1], row[x + 1 < w ? x + 1 : x]);
     }
 }

@@ -51,8 +51,12 @@ void sharpen_rows(const sharpen_job *job);
 uint32_t sharpen_px(uint32_t c, uint32_t u, uint32_t d, uint32_t l, uint32_t r);
 
 /* AVX2 (only when the CPU has it): columns 1, 9, ... in blocks of 8 while
-** the column after a block exists; returns the first column not done. */
+** the column after a block exists; returns the first column not done.
+** With row_up2 (the row above row_up) and out_up (the sharpened row_up),
+** a block whose four rows are the same from its column before to its
+** column after takes out_up's block. */
 int sharpen_row_avx2(const uint32_t *row, const uint32_t *row_up, const uint32_t *row_down,
-                     uint32_t *out, int width);
+                     uint32_t *out, int width, const uint32_t *row_up2 = nullptr,
+                     const uint32_t *out_up = nullptr);
 
 #endif

@@ -4,6 +4,7 @@
 ** gathered; every lane does what sharpen_px does, in the same order (sum
 ** the neighbours as integers, multiply, add the centre, multiply, clamp,
 ** add a half, truncate), so the results are the scalar ones bit for bit.
+** A block whose rows repeat the ones above takes the block above's result.
 */
 #include "sharpen.h"
 
@@ -26,7 +27,7 @@ static inline __m256i chan(__m256i p, int shift, __m256i m255)
 }
 
 int sharpen_row_avx2(const uint32_t *row, const uint32_t *row_up, const uint32_t *row_down,
-                     uint32_t *out, int width)
+                     uint32_t *out, int width, const uint32_t *row_up2, const uint32_t *out_up)
 {
     const __m256i m255 = _mm256_set1_epi32(255);
     const __m256i three = _mm256_set1_epi32(3);
@@ -43,6 +44,21 @@ int sharpen_row_avx2(const uint32_t *row, const uint32_t *row_up, const uint32_t
         if (_mm256_movemask_epi8(same) == -1) {
             _mm256_storeu_si256((__m256i *)(out + x), c);
             continue;
+        }
+        if (row_up2) {
+            /* Rows y - 2 .. y + 1 the same over columns x - 1 .. x + 8: the
+            ** neighbourhoods of row y are those of row y - 1. */
+            auto at = [x](const uint32_t *p, int dx) { return _mm256_loadu_si256((const __m256i *)(p + x + dx)); };
+            __m256i ul = at(row_up, -1), ur = at(row_up, 1);
+            __m256i v = _mm256_and_si256(_mm256_cmpeq_epi32(l, ul), _mm256_cmpeq_epi32(r, ur));
+            v = _mm256_and_si256(v, _mm256_and_si256(_mm256_cmpeq_epi32(at(row_down, -1), l),
+                                                     _mm256_cmpeq_epi32(at(row_down, 1), r)));
+            v = _mm256_and_si256(v, _mm256_and_si256(_mm256_cmpeq_epi32(at(row_up2, -1), ul),
+                                                     _mm256_cmpeq_epi32(at(row_up2, 1), ur)));
+            if (_mm256_movemask_epi8(v) == -1) {
+                _mm256_storeu_si256((__m256i *)(out + x), _mm256_loadu_si256((const __m256i *)(out_up + x)));
+                continue;
+            }
         }
         __m256i lc = luma8(c, m255), lu = luma8(u, m255), ld = luma8(d, m255);
         __m256i ll = luma8(l, m255), lr = luma8(r, m255);

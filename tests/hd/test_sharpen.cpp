@@ -83,7 +83,7 @@ TEST_F(Sharpen, Avx2RowsEqualScalarRows)
     for (int w = 1; w <= 40; w++) widths.push_back(w);
     widths.push_back(1920);
     widths.push_back(2880);
-    for (picture_kind kind : {PIC_RANDOM, PIC_MOSAIC, PIC_FLAT, PIC_REAL})
+    for (picture_kind kind : {PIC_RANDOM, PIC_MOSAIC, PIC_FLAT, PIC_REAL, PIC_SEAMS})
         for (int w : widths)
             for (int level : {1, 3}) {
                 const int h = w > 40 ? 19 : 13;
