@@ -82,28 +82,30 @@ struct planes_blur {
 
 enum { BLUR_LINE_MAX = 4096 };
 
-static void blur_rows_band(void *data, int first, int end)
+/* Lines first..end-1 of both planes (a plane's lines, then the next's),
+** along the rows or down the columns. */
+static void blur_lines(const planes_blur *b, int first, int end, bool rows)
 {
-    const planes_blur *b = (const planes_blur *)data;
+    const int lines = rows ? bloom_h : bloom_w, len = rows ? bloom_w : bloom_h;
+    const int step = rows ? 3 : bloom_w * 3;
+    const size_t gap = rows ? (size_t)bloom_w * 3 : 3;
     float tmp[BLUR_LINE_MAX];
     for (int i = first; i < end; i++) {
-        const int p = i / bloom_h, y = i % bloom_h;
+        const int p = i / lines, l = i % lines;
         for (int ch = 0; ch < 3; ch++)
             for (int pass = 0; pass < 2; pass++)
-                box_pass(b->plane[p] + (size_t)y * bloom_w * 3 + ch, bloom_w, 3, b->radius[p], tmp);
+                box_pass(b->plane[p] + (size_t)l * gap + ch, len, step, b->radius[p], tmp);
     }
+}
+
+static void blur_rows_band(void *data, int first, int end)
+{
+    blur_lines((const planes_blur *)data, first, end, true);
 }
 
 static void blur_columns_band(void *data, int first, int end)
 {
-    const planes_blur *b = (const planes_blur *)data;
-    float tmp[BLUR_LINE_MAX];
-    for (int i = first; i < end; i++) {
-        const int p = i / bloom_w, x = i % bloom_w;
-        for (int ch = 0; ch < 3; ch++)
-            for (int pass = 0; pass < 2; pass++)
-                box_pass(b->plane[p] + (size_t)x * 3 + ch, bloom_h, bloom_w * 3, b->radius[p], tmp);
-    }
+    blur_lines((const planes_blur *)data, first, end, false);
 }
 
 /* A job of the pool: one plane blurred with its own line of scratch. */

@@ -20,11 +20,12 @@ int hd_scaler;
 
 namespace {
 
-
 constexpr uint32_t IDX = 0xF0000;
 
 #if defined(__SSE2__)
 inline __m128i load4(const uint32_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
+/* a where the mask is set, b elsewhere. */
+inline __m128i pick(__m128i m, __m128i a, __m128i b) { return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b)); }
 #endif
 
 /* The level part of the xBR distance by channel differences (+7 each). */
@@ -166,9 +167,6 @@ void scale2x_rows(const uint32_t *src, int stride, int w, int h, uint32_t *dst, 
             /* Four pixels at a time away from the row's ends; the guard is
             ** asked only where the rule would act. */
             one(0);
-            auto pick = [](__m128i m, __m128i a, __m128i b) {
-                return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
-            };
             for (x = 1; x + 4 < w; x += 4) {
                 __m128i E = load4(row + x), B = load4(up + x), H = load4(dn + x);
                 __m128i D = load4(row + x - 1), F = load4(row + x + 1);
@@ -236,9 +234,6 @@ void scale3x_rows(const uint32_t *src, int stride, int w, int h, uint32_t *dst, 
         if (w > 5) {
             /* Four pixels at a time away from the row's ends, as in 2x. */
             one(0);
-            auto pick = [](__m128i m, __m128i a, __m128i b) {
-                return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
-            };
             auto eqv = [](__m128i a, __m128i b) { return _mm_cmpeq_epi32(a, b); };
             auto andn = [](__m128i a, __m128i b) { return _mm_andnot_si128(b, a); }; /* a and not b */
             /* Three rows of four words, lane k of a, b and c being the
