@@ -5,9 +5,7 @@
 // wrap. Skipped where the CPU lacks the vector paths.
 #include "vdp.h"
 #include "vram_poke.h"
-#include "owner_knobs.h"
-#include "pack_knobs.h"
-#include "line_knobs.h"
+#include "knob_reset.h"
 
 #include <gtest/gtest.h>
 
@@ -142,14 +140,8 @@ TEST(VdpLineVector, PlaneRowsMatchThePlainPath)
         {0x81, 0x31, 80, 1, 2, 1000, 900},
     };
     for (const plane_case &c : cases) {
-        vdp_reset();
-        std::memset(&vdp_opts, 0, sizeof vdp_opts);
-        use_line_knobs();
-        use_owner_knobs();
-        use_pack_knobs();
-        vdp_opts.capture = 1;
+        vdp_reset_with_knobs();
         vdp_opts.widescreen = c.extra;
-        vdp_color_refresh();
         rng r{(uint64_t)c.hs_a * 31 + (uint64_t)c.hs_b + 1};
         for (uint8_t &v : vdp.vram) {
             /* Names of every flip, palette and priority; patterns with gaps. */

@@ -5,9 +5,7 @@
 // give the row pixel for pixel.
 #include "vdp.h"
 #include "vram_poke.h"
-#include "owner_knobs.h"
-#include "pack_knobs.h"
-#include "line_knobs.h"
+#include "knob_reset.h"
 
 #include <gtest/gtest.h>
 
@@ -77,13 +75,7 @@ protected:
 
     void SetUp() override
     {
-        vdp_reset();
-        std::memset(&vdp_opts, 0, sizeof vdp_opts);
-        use_line_knobs();
-        use_owner_knobs();
-        use_pack_knobs();
-        vdp_opts.capture = 1;
-        vdp_color_refresh();
+        vdp_reset_with_knobs();
         for (int i = 0; i < 64; i++) vdp.cram[i] = test_color(i);
         make_tiles();
         vdp.reg[1] = 0x40;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 struct probe {
     const char* what;
@@ -35,6 +37,16 @@ inline float probe_share(const uint32_t* px, int width, int height, const probe&
             near += ok;
         }
     return static_cast<float>(near) / static_cast<float>((x1 - x0) * (y1 - y0));
+}
+
+/* The folder the picture tests write into (SV_UI_PICTURES in the
+** environment, else the build's), made when missing. */
+inline std::string picture_dir()
+{
+    const char* env = std::getenv("SV_UI_PICTURES");
+    std::string dir = env && *env ? env : SV_UI_PICTURES;
+    std::filesystem::create_directories(dir);
+    return dir;
 }
 
 #endif

@@ -33,14 +33,6 @@
 
 namespace {
 
-std::string picture_dir()
-{
-    const char* env = std::getenv("SV_UI_PICTURES");
-    std::string dir = env && *env ? env : SV_UI_PICTURES;
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
 hd_source_frame frame;
 uint32_t game_picture[320 * 224];
 

@@ -21,14 +21,6 @@
 
 namespace {
 
-std::string picture_dir()
-{
-    const char* env = std::getenv("SV_UI_PICTURES");
-    std::string dir = env && *env ? env : SV_UI_PICTURES;
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
 std::vector<uint32_t> draw(void (*scene)(float), int w, int h, float t)
 {
     EXPECT_TRUE(ui_begin(w, h));
