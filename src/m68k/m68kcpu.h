@@ -59,6 +59,17 @@ static inline uint8_t *m68ki_ram_at(uint32_t a, uint32_t n)
         return m68k_ram_base + i;
     return nullptr;
 }
+static inline const uint8_t *m68ki_rom_at(uint32_t a, uint32_t n)
+{
+    return !(a & 1) && (uint64_t)a + n <= m68k_fetch_limit ? m68k_fetch_base + a : nullptr;
+}
+static inline uint32_t m68ki_be16(const uint8_t *p) { return (uint32_t)p[0] << 8 | p[1]; }
+static inline uint32_t m68ki_be32(const uint8_t *p)
+{
+    uint32_t v;
+    __builtin_memcpy(&v, p, 4);
+    return __builtin_bswap32(v);
+}
 static inline uint32_t m68ki_read_8(uint32_t a)
 {
     a &= CPU.address_mask;
@@ -68,22 +79,15 @@ static inline uint32_t m68ki_read_8(uint32_t a)
 static inline uint32_t m68ki_read_16(uint32_t a)
 {
     a &= CPU.address_mask;
-    if (!(a & 1) && (uint64_t)a + 2 <= m68k_fetch_limit) return (uint32_t)m68k_fetch_base[a] << 8 | m68k_fetch_base[a + 1];
-    if (uint8_t *p = m68ki_ram_at(a, 2)) return (uint32_t)p[0] << 8 | p[1];
+    if (const uint8_t *p = m68ki_rom_at(a, 2)) return m68ki_be16(p);
+    if (uint8_t *p = m68ki_ram_at(a, 2)) return m68ki_be16(p);
     return m68k_read_memory_16(a);
 }
 static inline uint32_t m68ki_read_32(uint32_t a)
 {
     a &= CPU.address_mask;
-    uint32_t v;
-    if (!(a & 1) && (uint64_t)a + 4 <= m68k_fetch_limit) {
-        __builtin_memcpy(&v, m68k_fetch_base + a, 4);
-        return __builtin_bswap32(v);
-    }
-    if (uint8_t *p = m68ki_ram_at(a, 4)) {
-        __builtin_memcpy(&v, p, 4);
-        return __builtin_bswap32(v);
-    }
+    if (const uint8_t *p = m68ki_rom_at(a, 4)) return m68ki_be32(p);
+    if (uint8_t *p = m68ki_ram_at(a, 4)) return m68ki_be32(p);
     return m68k_read_memory_32(a);
 }
 static inline void m68ki_write_8(uint32_t a, uint32_t v)
@@ -121,16 +125,12 @@ static inline void m68ki_write_32_pd(uint32_t a, uint32_t v)
 ** where it covers them at an even address. */
 static inline uint32_t m68ki_fetch_16(uint32_t a)
 {
-    if (!(a & 1) && (uint64_t)a + 2 <= m68k_fetch_limit) return (uint32_t)m68k_fetch_base[a] << 8 | m68k_fetch_base[a + 1];
+    if (const uint8_t *p = m68ki_rom_at(a, 2)) return m68ki_be16(p);
     return m68k_read_memory_16(a);
 }
 static inline uint32_t m68ki_fetch_32(uint32_t a)
 {
-    if (!(a & 1) && (uint64_t)a + 4 <= m68k_fetch_limit) {
-        uint32_t v;
-        __builtin_memcpy(&v, m68k_fetch_base + a, 4);
-        return __builtin_bswap32(v);
-    }
+    if (const uint8_t *p = m68ki_rom_at(a, 4)) return m68ki_be32(p);
     return m68k_read_memory_32(a);
 }
 static inline uint32_t m68ki_read_imm_16(void)
